@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// The one way Tallyclip writes console lines: one flushed line per event on
+// standard output. Tests install a sink to capture the lines instead.
+// Copied or pasted text must never be passed here.
+class Console
+{
+public:
+    using Sink = std::function<void(const QString &line)>;
+
+    static void line(const QString &text);
+
+    // Replaces the output; an empty sink restores standard output.
+    // Returns the previous sink so captures can nest.
+    static Sink setSink(Sink sink);
+};

@@ -1,0 +1,22 @@
+#include "platform/NotificationCenter.h"
+
+NotificationCenter &NotificationCenter::instance()
+{
+    static NotificationCenter center;
+    return center;
+}
+
+void NotificationCenter::post(const QString &name)
+{
+    emit posted(name);
+}
+
+QMetaObject::Connection NotificationCenter::observe(const QString &name, QObject *context,
+                                                    std::function<void()> handler)
+{
+    return connect(this, &NotificationCenter::posted, context,
+                   [name, handler = std::move(handler)](const QString &posted) {
+                       if (posted == name)
+                           handler();
+                   });
+}

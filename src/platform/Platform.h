@@ -1,0 +1,27 @@
+#pragma once
+
+class Clipboard;
+class Workspace;
+class ApplicationCatalog;
+class PasteSynthesizer;
+class PermissionCheck;
+class UrlOpener;
+class AlertPresenter;
+class ShortcutService;
+
+// The platform services the engine and the views call. main() installs the
+// X11 side, tests install the fakes; nobody else knows which side it is.
+struct Platform
+{
+    Clipboard *clipboard = nullptr;
+    Workspace *workspace = nullptr;
+    ApplicationCatalog *applications = nullptr;
+    PasteSynthesizer *paste = nullptr;
+    PermissionCheck *permission = nullptr;
+    UrlOpener *urls = nullptr;
+    AlertPresenter *alerts = nullptr;
+    ShortcutService *shortcuts = nullptr;
+
+    static Platform &current();
+    static void install(const Platform &platform);
+};

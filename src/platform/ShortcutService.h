@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/Shortcut.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class SettingsStore;
+
+// Named global shortcuts. This base keeps the names, their defaults, the
+// user's bindings (persisted in the settings store under keys of its own),
+// the handlers and which names are enabled; a platform side grabs the keys
+// and calls dispatch() when one is pressed.
+class ShortcutService : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ShortcutService(SettingsStore &settings, QObject *parent = nullptr);
+    ~ShortcutService() override;
+
+    // Registers a name with its default; registering again is a no-op.
+    void registerName(const QString &name, std::optional<Shortcut> defaultShortcut);
+    bool isRegistered(const QString &name) const;
+
+    // The user's binding, or the default while none was recorded; none when cleared.
+    std::optional<Shortcut> currentShortcut(const QString &name) const;
+    // Records (or clears, with nullopt) a binding; re-grabs when the name is enabled.
+    void setShortcut(const QString &name, std::optional<Shortcut> shortcut);
+    // Forgets the user's binding, back to the default.
+    void resetShortcut(const QString &name);
+
+    // "Ctrl+Shift+1", "Super+Shift+C": modifiers in a fixed order, then the key's label.
+    QString shortcutDisplayText(const Shortcut &shortcut) const;
+
+    void setKeyDownHandler(const QString &name, std::function<void()> handler);
+    void enableShortcuts(const QStringList &names);
+    void disableShortcuts(const QStringList &names);
+    bool isEnabled(const QString &name) const;
+
+    // The settings key under which a name's binding is stored.
+    static QString settingsKey(const QString &name);
+
+signals:
+    void shortcutChanged(const QString &name);
+
+protected:
+    // Platform side. grab() returns false when the combination cannot be taken.
+    virtual bool grab(const QString &name, const Shortcut &shortcut) = 0;
+    virtual void ungrab(const QString &name, const Shortcut &shortcut) = 0;
+    // The label of a key in the current keyboard layout ("C", "1", "[", "Backspace").
+    virtual QString keyLabel(quint32 keycode) const = 0;
+
+    // Runs the handler of every enabled name bound to the pressed combination
+    // (lock modifiers ignored). Returns whether one ran.
+    bool dispatch(quint32 keycode, quint32 state);
+    // The enabled names with their current shortcuts, for re-grabbing after a keymap change.
+    QList<QPair<QString, Shortcut>> enabledBindings() const;
+
+private:
+    struct Entry
+    {
+        std::optional<Shortcut> defaultShortcut;
+        std::function<void()> handler;
+        bool enabled = false;
+    };
+    SettingsStore &m_settings;
+    QStringList m_order;
+    QHash<QString, Entry> m_entries;
+};

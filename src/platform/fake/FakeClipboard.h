@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/Clipboard.h"
+
+#include <QMap>
+
+// A clipboard that tests fill by hand. Every change raises the counter, as
+// the real one does; reads are counted so tests can prove an idle tick reads nothing.
+class FakeClipboard : public Clipboard
+{
+    Q_OBJECT
+public:
+    using Clipboard::Clipboard;
+
+    quint64 changeCount() const override { return m_changeCount; }
+    std::optional<QString> text() override;
+    QStringList types() override;
+    std::optional<QString> stringForType(const QString &type) override;
+    void clear() override;
+    void setText(const QString &text) override;
+
+    // Another application copies: the given text (none for e.g. an image) and
+    // extra types with their string data.
+    void simulateCopy(const std::optional<QString> &text, const QMap<QString, QString> &extraTypes = {});
+    int textReads() const { return m_textReads; }
+    int writes() const { return m_writes; }
+
+private:
+    quint64 m_changeCount = 0;
+    std::optional<QString> m_text;
+    QMap<QString, QString> m_types;
+    int m_textReads = 0;
+    int m_writes = 0;
+};

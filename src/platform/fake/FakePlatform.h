@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/fake/FakeAlertPresenter.h"
+#include "platform/fake/FakeApplicationCatalog.h"
+#include "platform/fake/FakeClipboard.h"
+#include "platform/fake/FakePasteSynthesizer.h"
+#include "platform/fake/FakePermissionCheck.h"
+#include "platform/fake/FakeShortcutService.h"
+#include "platform/fake/FakeUrlOpener.h"
+#include "platform/fake/FakeWorkspace.h"
+
+class SettingsStore;
+
+// Every fake, installed as the current platform while it lives.
+class FakePlatform
+{
+public:
+    explicit FakePlatform(SettingsStore &settings);
+    ~FakePlatform();
+
+    FakeClipboard clipboard;
+    FakeWorkspace workspace;
+    FakeApplicationCatalog applications;
+    FakePasteSynthesizer paste;
+    FakePermissionCheck permission;
+    FakeUrlOpener urls;
+    FakeAlertPresenter alerts;
+    FakeShortcutService shortcuts;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/ShortcutService.h"
+
+#include <QSet>
+
+// Grabs nothing; tests press combinations with press().
+class FakeShortcutService : public ShortcutService
+{
+    Q_OBJECT
+public:
+    using ShortcutService::ShortcutService;
+
+    // A key-down of keycode with the X modifier state; returns whether a handler ran.
+    bool press(quint32 keycode, quint32 state) { return dispatch(keycode, state); }
+    bool press(const Shortcut &shortcut) { return dispatch(shortcut.keycode, shortcut.modifiers); }
+    QSet<QString> grabbedNames() const { return m_grabbed; }
+    // Combinations that grab() refuses, as another client holding them would.
+    QList<Shortcut> taken;
+
+protected:
+    bool grab(const QString &name, const Shortcut &shortcut) override;
+    void ungrab(const QString &name, const Shortcut &shortcut) override;
+    QString keyLabel(quint32 keycode) const override;
+
+private:
+    QSet<QString> m_grabbed;
+};

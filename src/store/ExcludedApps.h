@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The "excludedApps" setting: names joined by "," with empty pieces ignored.
+class ExcludedApps
+{
+public:
+    static const QString key;         // "excludedApps"
+    static const QStringList defaults; // the first-run list
+
+    static QStringList split(const QString &value);
+    static QString join(const QStringList &entries);
+    // Trims spaces and tabs (not line breaks) from both ends.
+    static QString trimSpacesAndTabs(const QString &entry);
+    // Whole, case-sensitive, canonically equivalent spellings equal.
+    static bool namesEqual(const QString &a, const QString &b);
+    // The entries stored in settings (string reading; none gives an empty list).
+    static QStringList stored();
+};

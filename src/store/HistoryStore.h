@@ -1,0 +1,66 @@
+#pragma once
+
+#include "store/ClipboardItem.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+struct sqlite3;
+
+enum class SortOrder { Ascending, Descending };
+
+// The clipboard history on SQLite: one table, ClipboardItem(id, text,
+// timestamp) plus a normalized search column the store keeps itself.
+// Every change runs inside write(); committed() is emitted after each
+// successful commit, so live views re-run their queries then.
+// Ties in timestamp order break by insertion order. Main thread only.
+class HistoryStore : public QObject
+{
+    Q_OBJECT
+public:
+    // Opens or creates the file. On failure returns null and fills error
+    // with SQLite's description; the file is then left byte-for-byte unchanged.
+    static std::unique_ptr<HistoryStore> open(const QString &path, QString *error);
+    ~HistoryStore() override;
+
+    // Runs body in one transaction, committed as a whole or rolled back.
+    // Nested calls join the outer transaction. Returns false (with error)
+    // when beginning, any change inside, or committing failed.
+    bool write(const std::function<void()> &body, QString *error = nullptr);
+    bool inWriteTransaction() const;
+
+    // Changes; only inside write().
+    void add(const ClipboardItem &item);
+    void update(const QString &id, const QString &text, qint64 timestamp);
+    void remove(const QString &id);
+    void removeOlderThan(qint64 cutoff); // timestamp < cutoff
+    void removeAll();
+
+    // Reads.
+    qint64 count() const;
+    qint64 countOlderThan(qint64 cutoff) const;
+    std::optional<ClipboardItem> itemAt(qint64 index, SortOrder order) const;
+    std::optional<ClipboardItem> findById(const QString &id) const;
+    bool containsText(const QString &text) const; // exact, case-sensitive
+    // The first `limit` entries (all when limit < 0) in the given order whose
+    // text contains query, case-insensitively with canonically equivalent
+    // spellings equal; an empty query matches everything.
+    QList<ClipboardItem> search(const QString &query, SortOrder order, int limit) const;
+
+    // The search form of a text: NFC, case-folded.
+    static QString searchKey(const QString &text);
+
+    QString path() const;
+
+signals:
+    void committed();
+
+private:
+    HistoryStore(sqlite3 *db, const QString &path);
+    struct Private;
+    std::unique_ptr<Private> d;
+};

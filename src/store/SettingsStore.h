@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QObject>
+#include <QString>
+#include <optional>
+
+// Tallyclip's settings: a typed JSON file ($XDG_CONFIG_HOME/tallyclip/settings.json,
+// mode 0600), read once and cached, written atomically on every change.
+// Booleans and strings stay distinct and a missing key is distinct from any
+// stored value. A file that cannot be parsed is moved aside with a console
+// line and never overwritten.
+class SettingsStore : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SettingsStore(const QString &filePath, QObject *parent = nullptr);
+
+    // The process-wide store at the standard location.
+    static SettingsStore &standard();
+    // For tests: a store to use as standard() (null to reset).
+    static void setStandardForTesting(SettingsStore *store);
+    static QString defaultFilePath();
+
+    bool contains(const QString &key) const;
+    // Undefined when nothing is stored.
+    QJsonValue object(const QString &key) const;
+
+    // Readings.
+    // Manager reading: the stored Boolean, false for a missing or non-Boolean value.
+    bool managerBool(const QString &key) const;
+    // Plain Boolean reading: a Boolean at its value, a number when non-zero, a
+    // string "true"/"yes" (any case) or a non-zero integer; false otherwise.
+    bool boolValue(const QString &key) const;
+    // On-by-default reading: true when boolValue() is, or when nothing is stored.
+    bool onByDefault(const QString &key) const;
+    // A view binding: the stored Boolean, else the binding's default.
+    bool boundBool(const QString &key, bool defaultValue) const;
+    // The string reading: none for a missing or non-string value.
+    std::optional<QString> stringValue(const QString &key) const;
+
+    void setBool(const QString &key, bool value);
+    void setString(const QString &key, const QString &value);
+    void setValue(const QString &key, const QJsonValue &value);
+    void remove(const QString &key);
+
+    QString filePath() const;
+
+signals:
+    void changed(const QString &key);
+
+private:
+    void load();
+    void save();
+
+    QString m_filePath;
+    QJsonObject m_values;
+};
