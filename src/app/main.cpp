@@ -1,4 +1,28 @@
-int main()
+#include "app/SingleInstanceLock.h"
+#include "app/TallyclipApp.h"
+#include "platform/Console.h"
+#include "platform/x11/X11Platform.h"
+#include "store/SettingsStore.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
 {
-    return 0;
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tallyclip"));
+    QApplication::setDesktopFileName(QStringLiteral("tallyclip"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // A second launch is a re-open of the running app: it opens nothing.
+    SingleInstanceLock lock;
+    if (!lock.tryLock()) {
+        Console::line(QStringLiteral("Tallyclip is already running"));
+        return 0;
+    }
+
+    X11Platform platform(SettingsStore::standard());
+    platform.install();
+
+    TallyclipApp app;
+    return app.exec();
 }

@@ -67,6 +67,9 @@ private:
         std::function<void()> handler;
         bool enabled = false;
     };
+    // After a binding changed: moves the grab of an enabled name from previous to the current one.
+    void rebind(const QString &name, const std::optional<Shortcut> &previous);
+
     SettingsStore &m_settings;
     QStringList m_order;
     QHash<QString, Entry> m_entries;

@@ -1,1 +1,21 @@
-// placeholder, replaced by the implementation
+#include "store/ClipboardItem.h"
+
+#include <QUuid>
+#include <chrono>
+
+ClipboardItem ClipboardItem::create(const QString &text)
+{
+    return ClipboardItem{newId(), text, now()};
+}
+
+QString ClipboardItem::newId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+qint64 ClipboardItem::now()
+{
+    // Microseconds, so two entries copied in the same millisecond still differ.
+    using namespace std::chrono;
+    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+}

@@ -1,1 +1,43 @@
-// placeholder, replaced by the implementation
+#include "store/ExcludedApps.h"
+
+#include "store/SettingsKeys.h"
+#include "store/SettingsStore.h"
+
+const QString ExcludedApps::key = SettingsKey::excludedApps;
+
+const QStringList ExcludedApps::defaults = {
+    QStringLiteral("1Password"), QStringLiteral("LastPass"), QStringLiteral("Dashlane"),
+    QStringLiteral("Keeper"),    QStringLiteral("KeePass"),  QStringLiteral("Bitwarden"),
+};
+
+QStringList ExcludedApps::split(const QString &value)
+{
+    return value.split(QLatin1Char(','), Qt::SkipEmptyParts);
+}
+
+QString ExcludedApps::join(const QStringList &entries)
+{
+    return entries.join(QLatin1Char(','));
+}
+
+QString ExcludedApps::trimSpacesAndTabs(const QString &entry)
+{
+    const auto isBlank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    qsizetype begin = 0;
+    qsizetype end = entry.size();
+    while (begin < end && isBlank(entry.at(begin)))
+        ++begin;
+    while (end > begin && isBlank(entry.at(end - 1)))
+        --end;
+    return entry.mid(begin, end - begin);
+}
+
+bool ExcludedApps::namesEqual(const QString &a, const QString &b)
+{
+    return a == b || a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
+}
+
+QStringList ExcludedApps::stored()
+{
+    return split(SettingsStore::standard().stringValue(key).value_or(QString()));
+}

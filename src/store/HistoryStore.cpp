@@ -1,1 +1,664 @@
-// placeholder, replaced by the implementation
+#include "store/HistoryStore.h"
+
+#include "platform/Console.h"
+#include "store/SqliteStatement.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <functional>
+#include <cstring>
+#include <iterator>
+#include <vector>
+#include <sqlite3.h>
+
+namespace {
+
+// One object of the schema. Our own objects must hold exactly their text;
+// the index's shadow tables are written by FTS5 itself, in words that may
+// differ between SQLite versions, so only their name and kind are checked.
+struct SchemaObject
+{
+    const char *type;
+    const char *name;
+    const char *sql; // null for a shadow table
+};
+
+// The schema as SQLite keeps its text, in the order it is created.
+// The search index holds the trigrams of search_key, so a search for three
+// or more characters reads a few lists instead of every key; the triggers
+// keep it in step with every change, whoever makes it. text_hash finds the
+// candidates of an exact text without a second copy of every text.
+constexpr char kTable[] = "ClipboardItem";
+constexpr SchemaObject kSchema[] = {
+    {"table", kTable,
+     "CREATE TABLE ClipboardItem ("
+     "id TEXT PRIMARY KEY NOT NULL, "
+     "text TEXT NOT NULL, "
+     "timestamp INTEGER NOT NULL, "
+     "search_key TEXT NOT NULL, "
+     "text_hash INTEGER NOT NULL)"},
+    {"index", "ClipboardItem_timestamp", "CREATE INDEX ClipboardItem_timestamp ON ClipboardItem (timestamp)"},
+    {"index", "ClipboardItem_text_hash", "CREATE INDEX ClipboardItem_text_hash ON ClipboardItem (text_hash)"},
+    // Contentless: it is handed index_text(search_key) by the triggers below.
+    // The key is already folded and normalized, so the trigrams keep it as it is.
+    {"table", "ClipboardItem_search",
+     "CREATE VIRTUAL TABLE ClipboardItem_search USING fts5("
+     "search_key, content='', columnsize=0, tokenize='trigram case_sensitive 1')"},
+    {"table", "ClipboardItem_search_data", nullptr},
+    {"table", "ClipboardItem_search_idx", nullptr},
+    {"table", "ClipboardItem_search_config", nullptr},
+    {"trigger", "ClipboardItem_search_insert",
+     "CREATE TRIGGER ClipboardItem_search_insert AFTER INSERT ON ClipboardItem BEGIN "
+     "INSERT INTO ClipboardItem_search (rowid, search_key) VALUES (new.rowid, index_text(new.search_key)); "
+     "END"},
+    // A contentless index forgets a row only when told its old value.
+    {"trigger", "ClipboardItem_search_delete",
+     "CREATE TRIGGER ClipboardItem_search_delete AFTER DELETE ON ClipboardItem BEGIN "
+     "INSERT INTO ClipboardItem_search (ClipboardItem_search, rowid, search_key) "
+     "VALUES ('delete', old.rowid, index_text(old.search_key)); "
+     "END"},
+    {"trigger", "ClipboardItem_search_update",
+     "CREATE TRIGGER ClipboardItem_search_update AFTER UPDATE OF search_key ON ClipboardItem BEGIN "
+     "INSERT INTO ClipboardItem_search (ClipboardItem_search, rowid, search_key) "
+     "VALUES ('delete', old.rowid, index_text(old.search_key)); "
+     "INSERT INTO ClipboardItem_search (rowid, search_key) VALUES (new.rowid, index_text(new.search_key)); "
+     "END"},
+};
+constexpr int kSchemaSize = int(std::size(kSchema));
+
+constexpr char kColumns[] = "SELECT id, text, timestamp FROM ClipboardItem";
+
+// Up to this many index matches are sorted by timestamp; more are met by
+// walking the timestamp index. Either costs about a millisecond here at
+// 100,000 entries.
+constexpr size_t kFewMatches = 1000;
+
+// Ties in timestamp break by insertion order; the timestamp index ends in
+// rowid, so both orders are read straight from it.
+const char *orderBy(SortOrder order)
+{
+    return order == SortOrder::Ascending ? " ORDER BY timestamp, rowid"
+                                         : " ORDER BY timestamp DESC, rowid DESC";
+}
+
+// contains(haystack, needle): whether the bytes of needle occur in haystack.
+// Faster than instr(), which steps and compares one character at a time;
+// UTF-8 never matches inside a character, so bytes are enough.
+void containsFunction(sqlite3_context *context, int, sqlite3_value **arguments)
+{
+    const void *haystack = sqlite3_value_blob(arguments[0]);
+    const int haystackSize = sqlite3_value_bytes(arguments[0]);
+    const void *needle = sqlite3_value_blob(arguments[1]);
+    const int needleSize = sqlite3_value_bytes(arguments[1]);
+    const bool found = needleSize == 0
+        || (haystack && memmem(haystack, size_t(haystackSize), needle, size_t(needleSize)));
+    sqlite3_result_int(context, found ? 1 : 0);
+}
+
+// index_text(key): the key as the trigram index is given it. The index
+// stops reading a text at a NUL, so each NUL goes in as U+FFFD.
+void indexTextFunction(sqlite3_context *context, int, sqlite3_value **arguments)
+{
+    const auto *bytes = static_cast<const char *>(sqlite3_value_blob(arguments[0]));
+    const int size = sqlite3_value_bytes(arguments[0]);
+    if (size == 0 || !memchr(bytes, 0, size_t(size))) {
+        sqlite3_result_value(context, arguments[0]);
+        return;
+    }
+    QByteArray text(bytes, size);
+    text.replace('\0', "\xEF\xBF\xBD");
+    sqlite3_result_text64(context, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+// text_hash(text): 64-bit FNV-1a of the text's bytes. Kept in the file, so
+// it must never change; equal hashes are only candidates, the texts decide.
+void textHashFunction(sqlite3_context *context, int, sqlite3_value **arguments)
+{
+    const auto *bytes = static_cast<const unsigned char *>(sqlite3_value_blob(arguments[0]));
+    const int size = sqlite3_value_bytes(arguments[0]);
+    quint64 hash = 14695981039346656037ULL;
+    for (int i = 0; i < size; ++i) {
+        hash ^= bytes[i];
+        hash *= 1099511628211ULL;
+    }
+    sqlite3_result_int64(context, qint64(hash));
+}
+
+// Whether the trigram index finds exactly the keys that contain key. Its
+// trigrams need three characters. It holds NUL, U+FFFE and U+FFFF as
+// U+FFFD (and reads a query only up to a NUL), so a key with any of these
+// or with a lone surrogate, which may become one, is left to the scan.
+bool indexAnswers(const QString &key)
+{
+    const QList<uint> characters = key.toUcs4();
+    return characters.size() >= 3 && std::none_of(characters.begin(), characters.end(), [](uint character) {
+        return character == 0 || (character >= 0xD800 && character <= 0xDFFF)
+            || (character >= 0xFFFD && character <= 0xFFFF);
+    });
+}
+
+// Runs one statement without parameters; empty on success, else SQLite's description.
+QString execute(sqlite3 *db, const char *sql)
+{
+    SqliteStatement statement(db, sql);
+    return statement.run() ? QString() : statement.error();
+}
+
+// SQLite's description of a failed open, with the system's reason when it has one.
+QString describeOpenFailure(sqlite3 *db, int status)
+{
+    QString description = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(status));
+    const int primary = status & 0xff;
+    const int systemError = db ? sqlite3_system_errno(db) : 0;
+    if (systemError != 0 && (primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR))
+        description += QStringLiteral(" (%1)").arg(qt_error_string(systemError));
+    return description;
+}
+
+// Unusable: not a database, damaged, or holding anything that is not ours.
+enum class Schema { Empty, Ours, Unusable };
+
+// What an opened file holds, read without writing anything.
+Schema readSchema(sqlite3 *db, QString *error)
+{
+    SqliteStatement version(db, "PRAGMA user_version");
+    if (version.step() != SQLITE_ROW) {
+        *error = version.error();
+        return Schema::Unusable;
+    }
+    if (const qint64 userVersion = version.int64(0); userVersion != 0) {
+        *error = QStringLiteral("schema version %1, not the clipboard history's version 0").arg(userVersion);
+        return Schema::Unusable;
+    }
+
+    SqliteStatement objects(db, "SELECT type, name, sql FROM sqlite_schema");
+    int found = 0;
+    int step;
+    while ((step = objects.step()) == SQLITE_ROW) {
+        const QString type = objects.text(0);
+        const QString name = objects.text(1);
+        const QString sql = objects.text(2);
+        // SQLite's own objects: the primary key's index, statistics.
+        if (name.startsWith(QLatin1String("sqlite_")))
+            continue;
+        const auto ours = std::find_if(std::begin(kSchema), std::end(kSchema), [&](const SchemaObject &object) {
+            return name == QLatin1String(object.name) && type == QLatin1String(object.type)
+                && (!object.sql || sql == QLatin1String(object.sql));
+        });
+        if (ours == std::end(kSchema)) {
+            *error = name == QLatin1String(kTable)
+                ? QStringLiteral("the table \"%1\" does not have the clipboard history's columns").arg(name)
+                : QStringLiteral("%1 \"%2\" is not part of the clipboard history").arg(type, name);
+            return Schema::Unusable;
+        }
+        ++found; // names are unique, so no object is counted twice
+    }
+    if (step != SQLITE_DONE) {
+        *error = objects.error();
+        return Schema::Unusable;
+    }
+    if (found == kSchemaSize)
+        return Schema::Ours;
+    if (found == 0)
+        return Schema::Empty;
+    *error = QStringLiteral("the clipboard history's schema is incomplete");
+    return Schema::Unusable;
+}
+
+QString switchToWal(sqlite3 *db)
+{
+    SqliteStatement journal(db, "PRAGMA journal_mode=WAL");
+    if (journal.step() != SQLITE_ROW)
+        return journal.error();
+    if (journal.text(0) != QLatin1String("wal"))
+        return QStringLiteral("the journal cannot be switched to WAL mode");
+    return QString();
+}
+
+// Checks the file and readies it; empty on success, else the description.
+// Nothing is written before the file has proved to be ours or empty.
+QString prepare(sqlite3 *db)
+{
+    // A connection that closes without a checkpoint cannot move another
+    // program's pending log into a file we turn down.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_busy_timeout(db, 5000);
+    if (sqlite3_db_readonly(db, "main") == 1)
+        return QString::fromUtf8(sqlite3_errstr(SQLITE_READONLY));
+
+    QString failure;
+    const Schema schema = readSchema(db, &failure);
+    if (schema == Schema::Unusable)
+        return failure;
+
+    if (failure = switchToWal(db); !failure.isEmpty())
+        return failure;
+    if (failure = execute(db, "PRAGMA synchronous=NORMAL"); !failure.isEmpty())
+        return failure;
+    // Searches read every key; reading the file mapped saves a copy per page.
+    if (failure = execute(db, "PRAGMA mmap_size=268435456"); !failure.isEmpty())
+        return failure;
+    const struct {
+        const char *name;
+        int arguments;
+        void (*function)(sqlite3_context *, int, sqlite3_value **);
+    } functions[] = {{"contains", 2, containsFunction},
+                   {"index_text", 1, indexTextFunction},
+                   {"text_hash", 1, textHashFunction}};
+    for (const auto &function : functions) {
+        const int status = sqlite3_create_function_v2(db, function.name, function.arguments,
+                                                      SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                                      nullptr, function.function, nullptr, nullptr, nullptr);
+        if (status != SQLITE_OK)
+            return QString::fromUtf8(sqlite3_errmsg(db));
+    }
+
+    if (schema == Schema::Empty) {
+        std::vector<const char *> statements{"BEGIN IMMEDIATE"};
+        for (const SchemaObject &object : kSchema) {
+            if (object.sql)
+                statements.push_back(object.sql);
+        }
+        statements.push_back("COMMIT");
+        for (const char *sql : statements) {
+            if (failure = execute(db, sql); !failure.isEmpty()) {
+                if (!sqlite3_get_autocommit(db))
+                    execute(db, "ROLLBACK");
+                return failure;
+            }
+        }
+    }
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    return QString();
+}
+
+// The folder is private to the user; made only when missing.
+void createFolder(const QString &folder)
+{
+    if (QFileInfo::exists(folder))
+        return;
+    QDir().mkpath(QFileInfo(folder).absolutePath());
+    QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// A new file is made private before anything is written to it; SQLite gives
+// its log and shared-memory files the same mode. A failure here is left for
+// SQLite to report.
+void createPrivateFile(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+QStringList companionFiles(const QString &path)
+{
+    return {path + QStringLiteral("-wal"), path + QStringLiteral("-shm")};
+}
+
+} // namespace
+
+struct HistoryStore::Private
+{
+    sqlite3 *db = nullptr;
+    QString path;
+    int depth = 0;   // nesting of write() calls
+    bool failed = false;
+    QString failure; // the first failure of the open transaction
+
+    bool mayChange()
+    {
+        if (depth == 0) {
+            Console::line(QStringLiteral("✗ History change outside a write transaction ignored"));
+            return false;
+        }
+        return !failed; // after a failure SQLite may have ended the transaction itself
+    }
+
+    void fail(const QString &description)
+    {
+        if (!failed) {
+            failed = true;
+            failure = description;
+        }
+    }
+
+    void change(SqliteStatement &statement)
+    {
+        if (!statement.run())
+            fail(statement.error());
+    }
+
+    bool result(QString *error) const
+    {
+        if (failed && error)
+            *error = failure;
+        return !failed;
+    }
+
+    void rollBack()
+    {
+        if (!sqlite3_get_autocommit(db))
+            execute(db, "ROLLBACK");
+    }
+
+    // Steps to the first row; a failed read is reported and reads as nothing.
+    bool firstRow(SqliteStatement &statement) const
+    {
+        const int step = statement.step();
+        if (step == SQLITE_ROW)
+            return true;
+        if (step != SQLITE_DONE)
+            reportReadFailure(statement);
+        return false;
+    }
+
+    QList<ClipboardItem> searchIndex(const QString &key, SortOrder order, int limit) const
+    {
+        const std::vector<qint64> matches = indexMatches(key);
+        // Few matches are put in order by their timestamps; among many, a
+        // walk along the timestamp index meets `limit` of them early on.
+        const bool few = limit < 0 || matches.size() <= kFewMatches;
+        return itemsOf(few ? sortedFirst(matches, order, limit) : walkedFirst(matches, order, limit));
+    }
+
+    // The rows whose key contains key, by rowid: they hold its trigrams side
+    // by side, as one phrase. Inside its quotes only a quote is special,
+    // written twice.
+    std::vector<qint64> indexMatches(const QString &key) const
+    {
+        SqliteStatement statement(db, "SELECT rowid FROM ClipboardItem_search "
+                                      "WHERE ClipboardItem_search MATCH ?1 ORDER BY rowid");
+        statement.bind(1, QLatin1Char('"') + QString(key).replace(QLatin1Char('"'), QLatin1String("\"\""))
+                              + QLatin1Char('"'));
+        std::vector<qint64> rowids;
+        int step;
+        while ((step = statement.step()) == SQLITE_ROW)
+            rowids.push_back(statement.int64(0));
+        if (step != SQLITE_DONE)
+            reportReadFailure(statement);
+        return rowids;
+    }
+
+    std::vector<qint64> sortedFirst(const std::vector<qint64> &rowids, SortOrder order, int limit) const
+    {
+        SqliteStatement statement(db, "SELECT timestamp FROM ClipboardItem WHERE rowid = ?1");
+        std::vector<std::pair<qint64, qint64>> keyed; // timestamp, rowid
+        keyed.reserve(rowids.size());
+        for (const qint64 rowid : rowids) {
+            statement.reset();
+            statement.bind(1, rowid);
+            if (firstRow(statement))
+                keyed.emplace_back(statement.int64(0), rowid);
+        }
+        if (order == SortOrder::Ascending)
+            std::sort(keyed.begin(), keyed.end());
+        else
+            std::sort(keyed.begin(), keyed.end(), std::greater<>());
+        if (limit >= 0 && keyed.size() > size_t(limit))
+            keyed.resize(size_t(limit));
+        std::vector<qint64> first;
+        first.reserve(keyed.size());
+        for (const auto &[timestamp, rowid] : keyed)
+            first.push_back(rowid);
+        return first;
+    }
+
+    // rowids ascending, limit >= 0.
+    std::vector<qint64> walkedFirst(const std::vector<qint64> &rowids, SortOrder order, int limit) const
+    {
+        const QByteArray sql = QByteArray("SELECT rowid FROM ClipboardItem") + orderBy(order);
+        SqliteStatement statement(db, sql.constData());
+        std::vector<qint64> first;
+        int step = SQLITE_DONE;
+        while (first.size() < size_t(limit) && (step = statement.step()) == SQLITE_ROW) {
+            const qint64 rowid = statement.int64(0);
+            if (std::binary_search(rowids.begin(), rowids.end(), rowid))
+                first.push_back(rowid);
+        }
+        if (step != SQLITE_ROW && step != SQLITE_DONE)
+            reportReadFailure(statement);
+        return first;
+    }
+
+    QList<ClipboardItem> itemsOf(const std::vector<qint64> &rowids) const
+    {
+        const QByteArray sql = kColumns + QByteArray(" WHERE rowid = ?1");
+        SqliteStatement statement(db, sql.constData());
+        QList<ClipboardItem> items;
+        for (const qint64 rowid : rowids) {
+            statement.reset();
+            statement.bind(1, rowid);
+            if (firstRow(statement))
+                items.append(item(statement));
+        }
+        return items;
+    }
+
+    static void reportReadFailure(const SqliteStatement &statement)
+    {
+        Console::line(QStringLiteral("✗ Cannot read the clipboard history: %1").arg(statement.error()));
+    }
+
+    static ClipboardItem item(const SqliteStatement &statement)
+    {
+        return ClipboardItem{statement.text(0), statement.text(1), statement.int64(2)};
+    }
+};
+
+std::unique_ptr<HistoryStore> HistoryStore::open(const QString &path, QString *error)
+{
+    createFolder(QFileInfo(path).absolutePath());
+    if (!QFileInfo::exists(path))
+        createPrivateFile(path);
+    const QStringList companions = companionFiles(path);
+    QList<bool> companionExisted;
+    for (const QString &companion : companions)
+        companionExisted.append(QFileInfo::exists(companion));
+
+    sqlite3 *db = nullptr;
+    const int status = sqlite3_open_v2(path.toUtf8().constData(), &db,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const QString failure = status == SQLITE_OK ? prepare(db) : describeOpenFailure(db, status);
+    if (failure.isEmpty())
+        return std::unique_ptr<HistoryStore>(new HistoryStore(db, path));
+
+    sqlite3_close(db);
+    // Reading may have made an empty log and shared-memory file; a file we
+    // turn down is left as we found it.
+    for (int i = 0; i < companions.size(); ++i) {
+        if (!companionExisted[i])
+            QFile::remove(companions[i]);
+    }
+    if (error)
+        *error = failure;
+    return nullptr;
+}
+
+HistoryStore::HistoryStore(sqlite3 *db, const QString &path)
+    : d(std::make_unique<Private>())
+{
+    d->db = db;
+    d->path = path;
+}
+
+HistoryStore::~HistoryStore()
+{
+    sqlite3_close(d->db);
+}
+
+bool HistoryStore::write(const std::function<void()> &body, QString *error)
+{
+    const bool outermost = d->depth == 0;
+    if (outermost) {
+        const QString failure = execute(d->db, "BEGIN IMMEDIATE");
+        if (!failure.isEmpty()) {
+            if (error)
+                *error = failure;
+            return false;
+        }
+        d->failed = false;
+        d->failure.clear();
+    }
+
+    ++d->depth;
+    try {
+        body();
+    } catch (...) {
+        --d->depth;
+        if (outermost)
+            d->rollBack();
+        throw;
+    }
+    --d->depth;
+
+    if (!outermost)
+        return d->result(error);
+    if (!d->failed) {
+        if (const QString failure = execute(d->db, "COMMIT"); !failure.isEmpty())
+            d->fail(failure);
+    }
+    if (d->failed) {
+        d->rollBack();
+        return d->result(error);
+    }
+    emit committed();
+    return true;
+}
+
+bool HistoryStore::inWriteTransaction() const
+{
+    return d->depth > 0;
+}
+
+void HistoryStore::add(const ClipboardItem &item)
+{
+    if (!d->mayChange())
+        return;
+    SqliteStatement statement(d->db, "INSERT INTO ClipboardItem (id, text, timestamp, search_key, text_hash) "
+                                     "VALUES (?1, ?2, ?3, ?4, text_hash(?2))");
+    statement.bind(1, item.id);
+    statement.bind(2, item.text);
+    statement.bind(3, item.timestamp);
+    statement.bind(4, searchKey(item.text));
+    d->change(statement);
+}
+
+void HistoryStore::update(const QString &id, const QString &text, qint64 timestamp)
+{
+    if (!d->mayChange())
+        return;
+    SqliteStatement statement(d->db, "UPDATE ClipboardItem "
+                                     "SET text = ?2, timestamp = ?3, search_key = ?4, text_hash = text_hash(?2) "
+                                     "WHERE id = ?1");
+    statement.bind(1, id);
+    statement.bind(2, text);
+    statement.bind(3, timestamp);
+    statement.bind(4, searchKey(text));
+    d->change(statement);
+}
+
+void HistoryStore::remove(const QString &id)
+{
+    if (!d->mayChange())
+        return;
+    SqliteStatement statement(d->db, "DELETE FROM ClipboardItem WHERE id = ?1");
+    statement.bind(1, id);
+    d->change(statement);
+}
+
+void HistoryStore::removeOlderThan(qint64 cutoff)
+{
+    if (!d->mayChange())
+        return;
+    SqliteStatement statement(d->db, "DELETE FROM ClipboardItem WHERE timestamp < ?1");
+    statement.bind(1, cutoff);
+    d->change(statement);
+}
+
+void HistoryStore::removeAll()
+{
+    if (!d->mayChange())
+        return;
+    SqliteStatement statement(d->db, "DELETE FROM ClipboardItem");
+    d->change(statement);
+}
+
+qint64 HistoryStore::count() const
+{
+    SqliteStatement statement(d->db, "SELECT count(*) FROM ClipboardItem");
+    return d->firstRow(statement) ? statement.int64(0) : 0;
+}
+
+qint64 HistoryStore::countOlderThan(qint64 cutoff) const
+{
+    SqliteStatement statement(d->db, "SELECT count(*) FROM ClipboardItem WHERE timestamp < ?1");
+    statement.bind(1, cutoff);
+    return d->firstRow(statement) ? statement.int64(0) : 0;
+}
+
+std::optional<ClipboardItem> HistoryStore::itemAt(qint64 index, SortOrder order) const
+{
+    if (index < 0)
+        return std::nullopt;
+    const QByteArray sql = kColumns + QByteArray(orderBy(order)) + " LIMIT 1 OFFSET ?1";
+    SqliteStatement statement(d->db, sql.constData());
+    statement.bind(1, index);
+    if (!d->firstRow(statement))
+        return std::nullopt;
+    return Private::item(statement);
+}
+
+std::optional<ClipboardItem> HistoryStore::findById(const QString &id) const
+{
+    const QByteArray sql = kColumns + QByteArray(" WHERE id = ?1");
+    SqliteStatement statement(d->db, sql.constData());
+    statement.bind(1, id);
+    if (!d->firstRow(statement))
+        return std::nullopt;
+    return Private::item(statement);
+}
+
+bool HistoryStore::containsText(const QString &text) const
+{
+    SqliteStatement statement(d->db, "SELECT 1 FROM ClipboardItem "
+                                     "WHERE text_hash = text_hash(?1) AND text = ?1 LIMIT 1");
+    statement.bind(1, text);
+    return d->firstRow(statement);
+}
+
+QList<ClipboardItem> HistoryStore::search(const QString &query, SortOrder order, int limit) const
+{
+    const QString key = searchKey(query);
+    if (indexAnswers(key))
+        return d->searchIndex(key, order, limit);
+
+    // Reads every key in order until `limit` match: quick when the
+    // characters are common, a whole pass when nothing matches.
+    const QByteArray sql = kColumns + QByteArray(key.isEmpty() ? "" : " WHERE contains(search_key, ?1)")
+        + orderBy(order) + " LIMIT ?2";
+    SqliteStatement statement(d->db, sql.constData());
+    if (!key.isEmpty())
+        statement.bind(1, key);
+    statement.bind(2, qint64(limit < 0 ? -1 : limit));
+
+    QList<ClipboardItem> items;
+    int step;
+    while ((step = statement.step()) == SQLITE_ROW)
+        items.append(Private::item(statement));
+    if (step != SQLITE_DONE)
+        Private::reportReadFailure(statement);
+    return items;
+}
+
+QString HistoryStore::searchKey(const QString &text)
+{
+    // Folding can leave a decomposed sequence behind, hence NFC on both sides.
+    return text.normalized(QString::NormalizationForm_C).toCaseFolded().normalized(QString::NormalizationForm_C);
+}
+
+QString HistoryStore::path() const
+{
+    return d->path;
+}

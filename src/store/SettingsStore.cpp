@@ -1,1 +1,205 @@
-// placeholder, replaced by the implementation
+#include "store/SettingsStore.h"
+
+#include "platform/Console.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace {
+SettingsStore *g_standardOverride = nullptr;
+
+constexpr QFile::Permissions kOwnerReadWrite = QFile::ReadOwner | QFile::WriteOwner;
+constexpr QFile::Permissions kOwnerOnlyFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+// A name beside the unreadable file that no earlier broken copy holds.
+QString brokenCopyPath(const QString &filePath)
+{
+    const QString base = filePath + QStringLiteral(".broken-")
+                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString candidate = base;
+    for (int n = 2; QFileInfo::exists(candidate); ++n)
+        candidate = base + QLatin1Char('-') + QString::number(n);
+    return candidate;
+}
+
+bool ensureFolder(const QString &folder)
+{
+    if (QFileInfo(folder).isDir())
+        return true;
+    if (!QDir().mkpath(QFileInfo(folder).absolutePath()))
+        return false;
+    // The folder holds nothing another user should see.
+    return QDir().mkdir(folder, kOwnerOnlyFolder);
+}
+}
+
+SettingsStore::SettingsStore(const QString &filePath, QObject *parent)
+    : QObject(parent)
+    , m_filePath(filePath)
+{
+    load();
+}
+
+SettingsStore &SettingsStore::standard()
+{
+    if (g_standardOverride)
+        return *g_standardOverride;
+    static SettingsStore store(defaultFilePath());
+    return store;
+}
+
+void SettingsStore::setStandardForTesting(SettingsStore *store)
+{
+    g_standardOverride = store;
+}
+
+QString SettingsStore::defaultFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+           + QStringLiteral("/tallyclip/settings.json");
+}
+
+QString SettingsStore::filePath() const
+{
+    return m_filePath;
+}
+
+bool SettingsStore::contains(const QString &key) const
+{
+    return m_values.contains(key);
+}
+
+QJsonValue SettingsStore::object(const QString &key) const
+{
+    // A missing key reads as Undefined; a stored JSON null is a stored value
+    // (of a type that is neither Boolean nor string), so it is kept apart.
+    return m_values.value(key);
+}
+
+bool SettingsStore::managerBool(const QString &key) const
+{
+    const QJsonValue value = object(key);
+    return value.isBool() && value.toBool();
+}
+
+bool SettingsStore::boolValue(const QString &key) const
+{
+    const QJsonValue value = object(key);
+    switch (value.type()) {
+    case QJsonValue::Bool:
+        return value.toBool();
+    case QJsonValue::Double:
+        return value.toDouble() != 0;
+    case QJsonValue::String: {
+        const QString text = value.toString();
+        if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+            || text.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0)
+            return true;
+        bool isNumber = false;
+        const qlonglong number = text.toLongLong(&isNumber);
+        return isNumber && number != 0;
+    }
+    default:
+        return false;
+    }
+}
+
+bool SettingsStore::onByDefault(const QString &key) const
+{
+    return boolValue(key) || !contains(key);
+}
+
+bool SettingsStore::boundBool(const QString &key, bool defaultValue) const
+{
+    const QJsonValue value = object(key);
+    return value.isBool() ? value.toBool() : defaultValue;
+}
+
+std::optional<QString> SettingsStore::stringValue(const QString &key) const
+{
+    const QJsonValue value = object(key);
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
+}
+
+void SettingsStore::setBool(const QString &key, bool value)
+{
+    setValue(key, value);
+}
+
+void SettingsStore::setString(const QString &key, const QString &value)
+{
+    setValue(key, value);
+}
+
+void SettingsStore::setValue(const QString &key, const QJsonValue &value)
+{
+    // Inserting Undefined removes the key, as remove() does.
+    m_values.insert(key, value);
+    save();
+    emit changed(key);
+}
+
+void SettingsStore::remove(const QString &key)
+{
+    m_values.remove(key);
+    save();
+    emit changed(key);
+}
+
+void SettingsStore::load()
+{
+    QFile file(m_filePath);
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_mayWrite = false;
+        Console::line(QStringLiteral("⚠️ Settings file %1 cannot be read (%2); starting with defaults and leaving it as it is")
+                          .arg(m_filePath, file.errorString()));
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error == QJsonParseError::NoError && document.isObject()) {
+        m_values = document.object();
+        return;
+    }
+
+    // Keep the user's file for inspection instead of writing over it.
+    const QString brokenPath = brokenCopyPath(m_filePath);
+    if (QFile::rename(m_filePath, brokenPath)) {
+        Console::line(QStringLiteral("⚠️ Settings file %1 could not be parsed; moved it to %2 and starting with defaults")
+                          .arg(m_filePath, brokenPath));
+    } else {
+        m_mayWrite = false;
+        Console::line(QStringLiteral("⚠️ Settings file %1 could not be parsed nor moved aside; starting with defaults and leaving it as it is")
+                          .arg(m_filePath));
+    }
+}
+
+void SettingsStore::save()
+{
+    bool saved = false;
+    if (m_mayWrite && ensureFolder(QFileInfo(m_filePath).absolutePath())) {
+        QSaveFile file(m_filePath);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.setPermissions(kOwnerReadWrite);
+            file.write(QJsonDocument(m_values).toJson(QJsonDocument::Indented));
+            saved = file.commit();
+        }
+    }
+    if (!saved && !m_reportedUnsaved) {
+        m_reportedUnsaved = true;
+        Console::line(QStringLiteral("⚠️ Settings cannot be saved to %1; changes are kept until Tallyclip quits")
+                          .arg(m_filePath));
+    }
+}

@@ -56,4 +56,8 @@ private:
 
     QString m_filePath;
     QJsonObject m_values;
+    // False when the file on disk must not be replaced (it could not be read,
+    // or could not be moved aside): changes then live in memory only.
+    bool m_mayWrite = true;
+    bool m_reportedUnsaved = false;
 };

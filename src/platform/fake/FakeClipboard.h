@@ -29,6 +29,7 @@ private:
     quint64 m_changeCount = 0;
     std::optional<QString> m_text;
     QMap<QString, QString> m_types;
+    std::optional<quint64> m_lastReadChange;
     int m_textReads = 0;
     int m_writes = 0;
 };

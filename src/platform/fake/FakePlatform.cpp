@@ -1,1 +1,15 @@
-// placeholder, replaced by the implementation
+#include "platform/fake/FakePlatform.h"
+
+#include "platform/Platform.h"
+
+FakePlatform::FakePlatform(SettingsStore &settings)
+    : shortcuts(settings)
+{
+    Platform::install(Platform{&clipboard, &workspace, &applications, &paste,
+                               &permission, &urls, &alerts, &shortcuts});
+}
+
+FakePlatform::~FakePlatform()
+{
+    Platform::install(Platform{});
+}

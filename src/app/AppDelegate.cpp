@@ -1,0 +1,282 @@
+#include "app/AppDelegate.h"
+
+#include "app/AppWindow.h"
+#include "app/StatusItem.h"
+#include "engine/AccessibilityService.h"
+#include "engine/ClipboardIngest.h"
+#include "engine/HistoryCleanup.h"
+#include "engine/HotKeyHandler.h"
+#include "engine/PasteEngine.h"
+#include "engine/PasteboardWatcher.h"
+#include "platform/Console.h"
+#include "platform/NotificationCenter.h"
+#include "platform/PermissionCheck.h"
+#include "platform/Platform.h"
+#include "store/ExcludedApps.h"
+#include "store/SettingsKeys.h"
+#include "store/SettingsStore.h"
+#include "ui/history/ClipboardView.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+AppDelegate *g_shared = nullptr;
+
+QRect availableGeometry()
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+}
+
+AppDelegate::AppDelegate(QObject *parent)
+    : QObject(parent)
+{
+}
+
+AppDelegate::~AppDelegate()
+{
+    if (g_shared == this)
+        g_shared = nullptr;
+    if (WindowControl::shared() == this)
+        WindowControl::setShared(nullptr);
+    delete m_clipboardWindow;
+    delete m_prefsWindow;
+    delete m_walkthroughWindow;
+}
+
+AppDelegate *AppDelegate::shared()
+{
+    return g_shared;
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    Console::line(QStringLiteral("applicationDidFinishLaunching"));
+    // No taskbar or dock presence: the tray icon is the one permanent surface.
+    QApplication::setQuitOnLastWindowClosed(false);
+    Console::line(QStringLiteral("✓ App launched in accessory mode (tray only)"));
+
+    g_shared = this;
+    WindowControl::setShared(this);
+
+    initializeDefaultExcludedApps();
+
+    m_pasteEngine = new PasteEngine(this);
+    m_hotKeys = new HotKeyHandler(*m_pasteEngine, this);
+    m_hotKeys->registerGlobalShortcuts();
+    m_hotKeys->installLocalKeyMonitor();
+    m_hotKeys->enableGlobalShortcuts();
+
+    if (!m_statusItem)
+        setupStatusItem();
+
+    m_pasteboardWatcher = new PasteboardWatcher(QStringList(), this);
+    m_ingest = new ClipboardIngest(*m_pasteEngine, this);
+    m_pasteboardWatcher->setDelegate(m_ingest);
+    m_pasteEngine->setWatcher(m_pasteboardWatcher);
+
+    if (SettingsStore::standard().onByDefault(SettingsKey::copyWhenHidden)) {
+        Console::line(QStringLiteral("✓ Starting pasteboard monitoring (copyWhenHidden enabled)"));
+        m_pasteboardWatcher->startPolling();
+    }
+
+    m_hotKeys->observeClipboardWindowVisibility();
+
+    m_cleanup = new HistoryCleanup(this);
+    startCleanupTimer();
+
+    if (SettingsStore::standard().boolValue(SettingsKey::hasSeenWalkthrough))
+        return;
+    Console::line(QStringLiteral("✓ First launch detected - showing walkthrough"));
+    // The context object cancels the step if the delegate is gone by then.
+    QTimer::singleShot(500, this, &AppDelegate::showWalkthroughWindow);
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    Console::line(QStringLiteral("applicationWillTerminate"));
+    if (m_hotKeys)
+        m_hotKeys->uninstallLocalKeyMonitor();
+    if (m_pasteboardWatcher)
+        m_pasteboardWatcher->stopPolling();
+    // Invalidates the hourly timer without the settings switch's console line.
+    delete m_cleanup;
+    m_cleanup = nullptr;
+}
+
+void AppDelegate::initializeDefaultExcludedApps()
+{
+    SettingsStore &settings = SettingsStore::standard();
+    if (settings.contains(SettingsKey::excludedApps))
+        return;
+    settings.setString(SettingsKey::excludedApps, ExcludedApps::join(ExcludedApps::defaults));
+    Console::line(QStringLiteral("✅ Default excluded apps initialized: ") +
+                  ExcludedApps::defaults.join(QStringLiteral(", ")));
+}
+
+void AppDelegate::setupStatusItem()
+{
+    m_statusItem = new StatusItem(this);
+    connect(m_statusItem, &StatusItem::toggleHistoryRequested, this, &AppDelegate::toggleClipboardHistoryWindow);
+    connect(m_statusItem, &StatusItem::preferencesRequested, this, &AppDelegate::showPreferences);
+    connect(m_statusItem, &StatusItem::quitRequested, this, &AppDelegate::quitApp);
+}
+
+void AppDelegate::startCleanupTimer()
+{
+    if (m_cleanup)
+        m_cleanup->startCleanupTimer();
+}
+
+void AppDelegate::stopCleanupTimer()
+{
+    if (m_cleanup)
+        m_cleanup->stopCleanupTimer();
+}
+
+void AppDelegate::toggleClipboardHistoryWindow()
+{
+    if (!Platform::current().permission || !Platform::current().permission->isTrusted()) {
+        AccessibilityService::requestAccessibilityPermission();
+        return;
+    }
+    const bool copyWhenHidden = SettingsStore::standard().onByDefault(SettingsKey::copyWhenHidden);
+
+    if (m_clipboardWindow && m_clipboardWindow->isVisible()) {
+        m_clipboardWindow->hide();
+        if (!copyWhenHidden && m_pasteboardWatcher)
+            m_pasteboardWatcher->stopPolling();
+        NotificationCenter::instance().post(QStringLiteral("ClipboardWindowDidHide"));
+        return;
+    }
+
+    if (m_clipboardWindow) {
+        m_clipboardWindow->show();
+        m_clipboardWindow->raise();
+        m_clipboardWindow->activateWindow();
+    } else {
+        createClipboardWindow();
+        if (!m_clipboardWindow)
+            return;
+    }
+    if (m_pasteboardWatcher)
+        m_pasteboardWatcher->startPolling();
+    NotificationCenter::instance().post(QStringLiteral("ClipboardWindowDidShow"));
+}
+
+void AppDelegate::createClipboardWindow()
+{
+    const QRect frame = availableGeometry();
+    if (frame.isNull()) {
+        Console::line(QStringLiteral("✗ No screen available: the history window cannot be shown"));
+        return;
+    }
+    Console::line(QStringLiteral("screenFrame (%1, %2, %3, %4)")
+                      .arg(frame.x())
+                      .arg(frame.y())
+                      .arg(frame.width())
+                      .arg(frame.height()));
+
+    // A tool window: on top, no taskbar entry, a title bar without close or resize controls.
+    auto *window = new AppWindow(QStringLiteral("Clipboard History"),
+                                 Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+                                     Qt::WindowTitleHint);
+    window->setContent(new ClipboardView(window));
+    window->setFixedSize(window->sizeHint());
+    window->move(frame.topLeft());
+    m_clipboardWindow = window;
+    connect(window, &AppWindow::willClose, this, [this] {
+        Console::line(QStringLiteral("Clipboard window closed - stopping pasteboard monitoring"));
+        if (m_pasteboardWatcher)
+            m_pasteboardWatcher->stopPolling();
+    });
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void AppDelegate::showPreferences()
+{
+    if (m_prefsWindow) {
+        m_prefsWindow->show();
+        m_prefsWindow->raise();
+        m_prefsWindow->activateWindow();
+        return;
+    }
+    const QRect frame = availableGeometry();
+    if (frame.isNull()) {
+        Console::line(QStringLiteral("✗ No screen available: the settings window cannot be shown"));
+        return;
+    }
+    auto *window = new AppWindow(QStringLiteral("Settings"), Qt::Window);
+    auto *placeholder = new QLabel(QStringLiteral("Tallyclip's settings are not available in this version."));
+    placeholder->setAlignment(Qt::AlignCenter);
+    window->setContent(placeholder);
+    window->resize(600, 500);
+    window->move(frame.center() - QPoint(300, 250));
+    m_prefsWindow = window;
+    connect(window, &AppWindow::willClose, this, [this] {
+        if (m_prefsWindow)
+            m_prefsWindow->deleteLater();
+    });
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void AppDelegate::showWalkthroughWindow()
+{
+    if (m_walkthroughWindow)
+        return;
+    const QRect frame = availableGeometry();
+    auto *window = new AppWindow(QStringLiteral("Get Started with Tallyclip"), Qt::Window);
+    auto *content = new QWidget(window);
+    auto *layout = new QVBoxLayout(content);
+    auto *welcome = new QLabel(QStringLiteral(
+        "Tallyclip keeps the texts you copy.\n\n"
+        "Super+Shift+C shows and hides the history.\n"
+        "Ctrl+Shift+1 … Ctrl+Shift+0 paste the first ten entries.\n"
+        "Super+Shift+V pastes and deletes the newest, Super+Shift+B the oldest."));
+    welcome->setAlignment(Qt::AlignCenter);
+    auto *done = new QPushButton(QStringLiteral("Get Started"));
+    layout->addStretch();
+    layout->addWidget(welcome);
+    layout->addWidget(done, 0, Qt::AlignCenter);
+    layout->addStretch();
+    window->setContent(content);
+    window->resize(700, 580);
+    if (!frame.isNull())
+        window->move(frame.center() - QPoint(350, 290));
+    m_walkthroughWindow = window;
+    connect(done, &QPushButton::clicked, window, [window] {
+        SettingsStore::standard().setBool(SettingsKey::hasSeenWalkthrough, true);
+        window->close();
+    });
+    connect(window, &AppWindow::willClose, this, [this] {
+        if (m_walkthroughWindow)
+            m_walkthroughWindow->deleteLater();
+    });
+    window->show();
+}
+
+void AppDelegate::quitApp()
+{
+    QApplication::quit();
+}
+
+bool AppDelegate::isHistoryWindowVisible() const
+{
+    return m_clipboardWindow && m_clipboardWindow->isVisible();
+}
+
+bool AppDelegate::hasFocusedWindow() const
+{
+    return QApplication::activeWindow() != nullptr;
+}

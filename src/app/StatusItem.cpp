@@ -1,0 +1,58 @@
+#include "app/StatusItem.h"
+
+#include "platform/Console.h"
+
+#include <QFile>
+#include <QIcon>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+namespace {
+const char *boolText(bool value)
+{
+    return value ? "true" : "false";
+}
+}
+
+StatusItem::StatusItem(QObject *parent)
+    : QObject(parent)
+    , m_icon(new QSystemTrayIcon(this))
+    , m_menu(new QMenu)
+{
+    Console::line(QStringLiteral("✓ Status item created: %1").arg(boolText(m_icon != nullptr)));
+
+    // The icon is a monochrome mark; with no image the menu still works.
+    const QString iconPath = QStringLiteral(":/image-bw-tray.svg");
+    if (QFile::exists(iconPath))
+        m_icon->setIcon(QIcon(iconPath));
+    m_icon->setToolTip(QStringLiteral("Tallyclip"));
+
+    m_menu->addAction(QStringLiteral("Toggle Clipboard History"), this, &StatusItem::toggleHistoryRequested);
+    m_menu->addAction(QStringLiteral("Preferences"), this, &StatusItem::preferencesRequested);
+    m_menu->addSeparator();
+    m_menu->addAction(QStringLiteral("Quit Tallyclip"), this, &StatusItem::quitRequested);
+    m_icon->setContextMenu(m_menu);
+    // A left click opens the same menu; the icon has no action of its own.
+    connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            m_menu->popup(QCursor::pos());
+    });
+    m_icon->show();
+
+    Console::line(QStringLiteral("✓ Status item visible: %1").arg(boolText(isVisible())));
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        Console::line(QStringLiteral("⚠️ No system tray found: the tray icon will appear when a tray starts; hot keys work meanwhile"));
+    Console::line(QStringLiteral("✓ Tray menu setup complete with %1 items").arg(m_menu->actions().size()));
+    Console::line(QStringLiteral("✓ Status item button exists: %1").arg(boolText(!m_icon->icon().isNull())));
+    Console::line(QStringLiteral("✓ Menu attached: %1").arg(boolText(m_icon->contextMenu() == m_menu)));
+}
+
+StatusItem::~StatusItem()
+{
+    delete m_menu;
+}
+
+bool StatusItem::isVisible() const
+{
+    return m_icon->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
+}

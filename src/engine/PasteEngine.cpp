@@ -1,0 +1,152 @@
+#include "engine/PasteEngine.h"
+
+#include "engine/PasteboardWatcher.h"
+#include "platform/Clipboard.h"
+#include "platform/Console.h"
+#include "platform/PasteSynthesizer.h"
+#include "platform/Platform.h"
+#include "store/HistoryStore.h"
+#include "store/SharedRealm.h"
+#include "store/UserDefaultsManager.h"
+
+#include <QTimer>
+
+namespace {
+constexpr int kKeystrokeDelayMs = 100;
+constexpr int kFinishDelayMs = 200;
+}
+
+PasteEngine::PasteEngine(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void PasteEngine::setWatcher(PasteboardWatcher *watcher)
+{
+    m_watcher = watcher;
+}
+
+qint64 PasteEngine::pasteOperationCount() const
+{
+    std::lock_guard lock(m_pasteOperationLock);
+    return m_pasteOperationCount;
+}
+
+void PasteEngine::pasteItem(qint64 index)
+{
+    paste(index, UserDefaultsManager::shared().readSortAscending(), false);
+}
+
+void PasteEngine::pasteAndDeleteItem(qint64 index, bool reverse)
+{
+    paste(index, UserDefaultsManager::shared().readSortAscending() != reverse, true);
+}
+
+void PasteEngine::paste(qint64 index, bool ascending, bool deleteAfterPaste)
+{
+    const bool appendNewline = UserDefaultsManager::shared().readSequentialPasteNewline();
+    const std::optional<ClipboardItem> item =
+        sharedRealm().itemAt(index, ascending ? SortOrder::Ascending : SortOrder::Descending);
+    if (!item) {
+        Console::line(QStringLiteral("No item at index %1").arg(index)
+                      + (deleteAfterPaste ? QStringLiteral(" for delete") : QString()));
+        return;
+    }
+    Console::line((deleteAfterPaste ? QStringLiteral("Pasting & deleting item: ") : QStringLiteral("Pasting item: "))
+                  + QStringLiteral("... (Sort: ") + (ascending ? QStringLiteral("ascending") : QStringLiteral("descending"))
+                  + QLatin1Char(')'));
+
+    {
+        std::lock_guard lock(m_pasteOperationLock);
+        ++m_pasteOperationCount;
+    }
+    if (m_watcher)
+        m_watcher->stopPolling();
+
+    Clipboard &clipboard = *Platform::current().clipboard;
+    clipboard.clear();
+    QString text = item->text;
+    if (appendNewline) {
+        text += QLatin1Char('\n');
+        Console::line(QStringLiteral("Sequential paste newline enabled: appending newline"));
+    }
+    clipboard.setText(text);
+
+    const Operation operation{deleteAfterPaste, item->id};
+    if (deleteAfterPaste) {
+        Console::line(QStringLiteral("Deleting item from realm"));
+        Console::line(QStringLiteral("ending paste operation"));
+    }
+    QTimer::singleShot(kKeystrokeDelayMs, this, [this, operation] { simulatePasteStep(operation); });
+}
+
+void PasteEngine::simulatePasteStep(const Operation &operation)
+{
+    Console::line(operation.deleteAfterPaste ? QStringLiteral("simulating paste") : QStringLiteral("Simulating Paste"));
+    if (!simulatePasteKeystroke())
+        pasteViaXdotool();
+    QTimer::singleShot(kFinishDelayMs, this, [this, operation] { finishPasteOperation(operation); });
+}
+
+void PasteEngine::finishPasteOperation(const Operation &operation)
+{
+    Console::line(operation.deleteAfterPaste ? QStringLiteral("ending paste operation")
+                                             : QStringLiteral("Ending Paste Operation"));
+    {
+        std::lock_guard lock(m_pasteOperationLock);
+        --m_pasteOperationCount;
+    }
+    // Only the last paste in flight deletes and restarts polling.
+    if (pasteOperationCount() > 0)
+        return;
+
+    if (operation.deleteAfterPaste)
+        deletePastedItem(operation.itemId);
+
+    Console::line(QStringLiteral("Start Polling"));
+    if (m_watcher)
+        m_watcher->startPolling();
+}
+
+void PasteEngine::deletePastedItem(const QString &itemId)
+{
+    Console::line(QStringLiteral("Deleting item from realm"));
+    HistoryStore &store = sharedRealm();
+    // The history window, the cleanup or delete-all may have removed it meanwhile.
+    if (!store.findById(itemId)) {
+        Console::line(QStringLiteral("Item no longer in history - nothing deleted"));
+        return;
+    }
+    QString error;
+    if (store.write([&] { store.remove(itemId); }, &error))
+        Console::line(QStringLiteral("✓ Item deleted after paste"));
+    else
+        Console::line(QStringLiteral("Error deleting item: ") + error);
+}
+
+bool PasteEngine::simulatePasteKeystroke()
+{
+    switch (Platform::current().paste->simulatePaste()) {
+    case PasteSynthesizer::Result::Posted:
+        Console::line(QStringLiteral("Standard paste simulation completed"));
+        return true;
+    case PasteSynthesizer::Result::NoEventSource:
+        Console::line(QStringLiteral("Failed to create event source"));
+        return false;
+    case PasteSynthesizer::Result::NoKeyDown:
+        Console::line(QStringLiteral("Failed to create keyDown event"));
+        return false;
+    case PasteSynthesizer::Result::NoKeyUp:
+        Console::line(QStringLiteral("Failed to create keyUp event"));
+        return false;
+    }
+    return false;
+}
+
+void PasteEngine::pasteViaXdotool()
+{
+    if (const std::optional<QString> error = Platform::current().paste->fallbackPaste())
+        Console::line(QStringLiteral("xdotool paste error: ") + *error);
+    else
+        Console::line(QStringLiteral("Alternative paste simulation completed"));
+}

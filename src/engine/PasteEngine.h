@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <mutex>
+
+class PasteboardWatcher;
+
+// Pastes a history entry into the focused application: writes its text to
+// the clipboard, synthesizes Ctrl+V 0.1 s later and ends the operation 0.2 s
+// after that. While any paste is in flight the watcher is stopped and ingest
+// drops what it is handed, so the engine's own write never becomes an entry.
+class PasteEngine : public QObject
+{
+    Q_OBJECT
+public:
+    explicit PasteEngine(QObject *parent = nullptr);
+
+    // The watcher to stop and restart around pastes; it may come later than
+    // the engine, and may be absent.
+    void setWatcher(PasteboardWatcher *watcher);
+
+    // The entry at index (0-based) of the whole history in the chosen order.
+    void pasteItem(qint64 index);
+    // The same on the chosen order, or its reverse, then deletes the entry
+    // when this was the last paste in flight.
+    void pasteAndDeleteItem(qint64 index, bool reverse);
+
+    qint64 pasteOperationCount() const;
+
+private:
+    struct Operation
+    {
+        bool deleteAfterPaste = false;
+        QString itemId;
+    };
+
+    void paste(qint64 index, bool ascending, bool deleteAfterPaste);
+    void simulatePasteStep(const Operation &operation);
+    void finishPasteOperation(const Operation &operation);
+    bool simulatePasteKeystroke();
+    void pasteViaXdotool();
+    void deletePastedItem(const QString &itemId);
+
+    QPointer<PasteboardWatcher> m_watcher;
+    qint64 m_pasteOperationCount = 0;
+    mutable std::mutex m_pasteOperationLock;
+};

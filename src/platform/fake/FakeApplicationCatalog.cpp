@@ -1,0 +1,19 @@
+#include "platform/fake/FakeApplicationCatalog.h"
+
+bool FakeApplicationCatalog::hasApplicationWithId(const QString &id) const
+{
+    for (const ApplicationInfo &app : applications) {
+        if (app.id == id)
+            return true;
+    }
+    return false;
+}
+
+std::optional<QString> FakeApplicationCatalog::idForApplicationName(const QString &name) const
+{
+    for (const ApplicationInfo &app : applications) {
+        if (app.name == name)
+            return app.id;
+    }
+    return std::nullopt;
+}

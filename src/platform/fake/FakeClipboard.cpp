@@ -1,0 +1,53 @@
+#include "platform/fake/FakeClipboard.h"
+
+std::optional<QString> FakeClipboard::text()
+{
+    // Like the real clipboard, only a change since the last read costs a read.
+    if (m_lastReadChange != m_changeCount) {
+        m_lastReadChange = m_changeCount;
+        ++m_textReads;
+    }
+    return m_text;
+}
+
+QStringList FakeClipboard::types()
+{
+    QStringList result;
+    if (m_text)
+        result.append(QStringLiteral("text/plain"));
+    result.append(m_types.keys());
+    return result;
+}
+
+std::optional<QString> FakeClipboard::stringForType(const QString &type)
+{
+    if (type == QLatin1String("text/plain"))
+        return m_text;
+    const auto found = m_types.constFind(type);
+    if (found == m_types.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+void FakeClipboard::clear()
+{
+    m_text.reset();
+    m_types.clear();
+    ++m_changeCount;
+    ++m_writes;
+}
+
+void FakeClipboard::setText(const QString &text)
+{
+    m_text = text;
+    m_types.clear();
+    ++m_changeCount;
+    ++m_writes;
+}
+
+void FakeClipboard::simulateCopy(const std::optional<QString> &text, const QMap<QString, QString> &extraTypes)
+{
+    m_text = text;
+    m_types = extraTypes;
+    ++m_changeCount;
+}

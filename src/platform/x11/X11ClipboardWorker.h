@@ -1,0 +1,86 @@
+#pragma once
+
+#include "platform/x11/X11ClipboardAtoms.h"
+#include "platform/x11/X11ClipboardSnapshot.h"
+#include "platform/x11/X11Display.h"
+#include "platform/x11/X11ErrorTrap.h"
+#include "platform/x11/X11SelectionOwner.h"
+#include "platform/x11/X11SelectionReader.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+// The clipboard's own thread and X connection. It follows the owner of CLIPBOARD (XFixes),
+// reads each new owner's offer, and serves Tallyclip's writes. Its results reach the caller
+// only through the callbacks, which it calls on its own thread.
+class X11ClipboardWorker
+{
+public:
+    struct Callbacks
+    {
+        // An owner's offer was read. isChange is false for the owner found at start-up;
+        // writesApplied numbers the last of our writes the worker had made when it saw the owner.
+        std::function<void(const X11ClipboardSnapshot &snapshot, bool isChange, quint64 writesApplied)> published;
+        std::function<void(const QString &line)> consoleLine;
+    };
+
+    // Null when the X display cannot be opened (or no file descriptor is left for the wake pipe).
+    static std::unique_ptr<X11ClipboardWorker> create(Callbacks callbacks);
+    ~X11ClipboardWorker();
+    X11ClipboardWorker(const X11ClipboardWorker &) = delete;
+    X11ClipboardWorker &operator=(const X11ClipboardWorker &) = delete;
+
+    // Makes us the owner of CLIPBOARD offering the text, or offering nothing when there is none.
+    // `writeNumber` counts the caller's writes; a later write overtakes one not yet made.
+    void write(quint64 writeNumber, const std::optional<QString> &text);
+
+private:
+    struct Write
+    {
+        quint64 number;
+        std::optional<QString> text;
+    };
+
+    X11ClipboardWorker(std::unique_ptr<X11Display> connection, int wakeRead, int wakeWrite, Callbacks callbacks);
+    void run();
+    void make(const Write &write);
+    void dispatch(const XEvent &event);
+    void ownerChanged(const XFixesSelectionNotifyEvent &event);
+    void startRead(Time time, bool isChange);
+    void finishRead();
+    void expire();
+    int pollTimeout() const;
+    Time serverTime();
+    void wake();
+
+    std::unique_ptr<X11Display> m_connection;
+    Display *m_display;
+    // Held for the connection's life: requests to other clients' windows fail whenever those
+    // windows vanish, which is no fault of ours.
+    X11ErrorTrap m_errorTrap;
+    Window m_window;
+    X11ClipboardAtoms m_atoms;
+    Callbacks m_callbacks;
+    X11SelectionOwner m_owner;
+    int m_fixesEventBase = -1;
+    std::unique_ptr<X11SelectionReader> m_read;
+    bool m_readIsChange = false;
+    size_t m_reads = 0;
+    quint64 m_writesApplied = 0;
+    // A pipe that wakes the worker for a write or to stop.
+    int m_wakeRead;
+    int m_wakeWrite;
+
+    std::mutex m_mutex;
+    // Guarded by m_mutex: what the caller asked for since the worker last looked.
+    bool m_stopping = false;
+    std::optional<Write> m_pendingWrite;
+
+    std::thread m_thread;
+};

@@ -1,0 +1,210 @@
+#include "platform/x11/X11SelectionReader.h"
+
+#include "platform/x11/X11ClipboardAtoms.h"
+#include "platform/x11/X11Property.h"
+
+#include <X11/Xatom.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+// An owner that makes no progress for this long is given up.
+constexpr auto kPatience = std::chrono::seconds(1);
+
+QString decodedText(Atom type, const QByteArray &data)
+{
+    // STRING is Latin-1 by definition; every other text target we ask for is UTF-8.
+    if (type == XA_STRING)
+        return QString::fromLatin1(data);
+    return QString::fromUtf8(data);
+}
+}
+
+X11SelectionReader::X11SelectionReader(Display *display, Window window, const X11ClipboardAtoms &atoms,
+                                       Atom property, Time time)
+    : m_display(display)
+    , m_window(window)
+    , m_atoms(atoms)
+    , m_property(property)
+    , m_time(time)
+{
+}
+
+void X11SelectionReader::start()
+{
+    request(Step::Targets, m_atoms.targets);
+}
+
+void X11SelectionReader::request(Step step, Atom target)
+{
+    m_step = step;
+    m_target = target;
+    m_deadline = Clock::now() + kPatience;
+    XConvertSelection(m_display, m_atoms.clipboard, target, m_property, m_window, m_time);
+}
+
+bool X11SelectionReader::handle(const XEvent &event)
+{
+    if (m_state != State::Reading)
+        return false;
+    if (event.type == SelectionNotify) {
+        const XSelectionEvent &notify = event.xselection;
+        if (notify.requestor != m_window || notify.selection != m_atoms.clipboard || notify.target != m_target
+            || (notify.property != m_property && notify.property != None))
+            return false;
+        received(notify);
+        return true;
+    }
+    if (event.type == PropertyNotify && m_incremental) {
+        const XPropertyEvent &change = event.xproperty;
+        if (change.window != m_window || change.atom != m_property)
+            return false;
+        // Our own deletions come back as PropertyDelete; only a new piece matters.
+        if (change.state == PropertyNewValue)
+            receivedPiece();
+        return true;
+    }
+    return false;
+}
+
+void X11SelectionReader::expire(Clock::time_point now)
+{
+    if (m_state == State::Reading && now >= m_deadline)
+        m_state = State::TimedOut;
+}
+
+X11ClipboardSnapshot X11SelectionReader::snapshot() const
+{
+    X11ClipboardSnapshot result = m_snapshot;
+    if (m_state != State::Done)
+        result.text.reset();
+    return result;
+}
+
+void X11SelectionReader::received(const XSelectionEvent &event)
+{
+    if (event.property == None) {
+        refused();
+        return;
+    }
+    const X11Property property(m_display, m_window, m_property, true, kMaxBytes);
+    if (property.tooLarge()) {
+        m_state = State::TooLarge;
+        return;
+    }
+    if (property.type() == m_atoms.incr) {
+        // Deleting the INCR property (done by the read) asks the owner for the first piece; the
+        // property's value is only a lower bound of the size.
+        const std::vector<Atom> size = property.atoms();
+        if (!size.empty() && qint64(size.front()) > kMaxBytes) {
+            m_state = State::TooLarge;
+            return;
+        }
+        m_incremental = true;
+        m_incrementalType = None;
+        m_incrementalData.clear();
+        m_deadline = Clock::now() + kPatience;
+        return;
+    }
+    if (m_step == Step::Targets) {
+        receivedTargets(property.atoms());
+        return;
+    }
+    receivedData(property.type(), property.bytes());
+}
+
+void X11SelectionReader::receivedPiece()
+{
+    const X11Property piece(m_display, m_window, m_property, true, kMaxBytes - m_incrementalData.size());
+    if (piece.tooLarge()) {
+        m_state = State::TooLarge;
+        return;
+    }
+    if (!piece.exists())
+        return;
+    m_deadline = Clock::now() + kPatience;
+    const QByteArray data = piece.bytes();
+    if (data.isEmpty()) {
+        // A piece of length zero ends the transfer.
+        m_incremental = false;
+        const QByteArray whole = std::exchange(m_incrementalData, QByteArray());
+        if (m_step == Step::Targets)
+            refused();
+        else
+            receivedData(m_incrementalType, whole);
+        return;
+    }
+    if (m_incrementalType == None)
+        m_incrementalType = piece.type();
+    m_incrementalData.append(data);
+}
+
+void X11SelectionReader::receivedTargets(const std::vector<Atom> &targets)
+{
+    std::vector<Atom> offered;
+    for (Atom target : targets) {
+        if (target != None && !m_atoms.isProtocolTarget(target)
+            && std::find(offered.begin(), offered.end(), target) == offered.end())
+            offered.push_back(target);
+    }
+    if (!offered.empty()) {
+        std::vector<char *> names(offered.size(), nullptr);
+        XGetAtomNames(m_display, offered.data(), int(offered.size()), names.data());
+        for (char *name : names) {
+            // A name the server could not give (the call failed part way) is left out.
+            const std::unique_ptr<char, int (*)(void *)> owned(name, XFree);
+            if (name)
+                m_snapshot.types.append(QString::fromUtf8(name));
+        }
+    }
+    const auto isOffered = [&offered](Atom target) {
+        return std::find(offered.begin(), offered.end(), target) != offered.end();
+    };
+    for (Atom candidate : {m_atoms.utf8String(), m_atoms.textPlainUtf8(), Atom(XA_STRING)}) {
+        if (isOffered(candidate))
+            m_textCandidates.push_back(candidate);
+    }
+    m_offersMarker = isOffered(m_atoms.sourceMarker);
+    requestNextText();
+}
+
+void X11SelectionReader::receivedData(Atom type, const QByteArray &data)
+{
+    if (m_step == Step::Text) {
+        m_snapshot.text = decodedText(type, data);
+        m_textCandidates.clear();
+        requestNextText();
+        return;
+    }
+    m_snapshot.strings.insert(QLatin1String(X11ClipboardAtoms::kSourceMarkerName), QString::fromUtf8(data));
+    m_state = State::Done;
+}
+
+void X11SelectionReader::refused()
+{
+    if (m_step == Step::Targets) {
+        // An owner that does not list its targets may still give text.
+        m_textCandidates = {m_atoms.utf8String(), Atom(XA_STRING)};
+        m_offersMarker = false;
+    }
+    if (m_step == Step::Marker) {
+        m_state = State::Done;
+        return;
+    }
+    requestNextText();
+}
+
+void X11SelectionReader::requestNextText()
+{
+    if (!m_textCandidates.empty()) {
+        const Atom next = m_textCandidates.front();
+        m_textCandidates.erase(m_textCandidates.begin());
+        request(Step::Text, next);
+    } else if (m_offersMarker) {
+        m_offersMarker = false;
+        request(Step::Marker, m_atoms.sourceMarker);
+    } else {
+        m_state = State::Done;
+    }
+}

@@ -1,0 +1,79 @@
+#include "store/SqliteStatement.h"
+
+#include <sqlite3.h>
+
+SqliteStatement::SqliteStatement(sqlite3 *db, const char *sql)
+    : m_db(db)
+{
+    m_status = sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr);
+    if (m_status != SQLITE_OK)
+        m_error = QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+SqliteStatement::~SqliteStatement()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+void SqliteStatement::bind(int index, const QString &text)
+{
+    if (m_status != SQLITE_OK)
+        return;
+    const QByteArray bytes = text.toUtf8();
+    m_status = sqlite3_bind_text64(m_stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                   SQLITE_TRANSIENT, SQLITE_UTF8);
+    if (m_status != SQLITE_OK)
+        m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
+}
+
+void SqliteStatement::bind(int index, qint64 value)
+{
+    if (m_status != SQLITE_OK)
+        return;
+    m_status = sqlite3_bind_int64(m_stmt, index, value);
+    if (m_status != SQLITE_OK)
+        m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
+}
+
+int SqliteStatement::step()
+{
+    if (m_status != SQLITE_OK)
+        return m_status;
+    const int result = sqlite3_step(m_stmt);
+    if (result != SQLITE_ROW && result != SQLITE_DONE)
+        m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
+    return result;
+}
+
+bool SqliteStatement::run()
+{
+    int result;
+    while ((result = step()) == SQLITE_ROW) {
+    }
+    return result == SQLITE_DONE;
+}
+
+void SqliteStatement::reset()
+{
+    if (m_status != SQLITE_OK)
+        return; // a statement that failed to prepare or bind stays failed
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+}
+
+QString SqliteStatement::text(int column) const
+{
+    // Text first, then its byte count, as SQLite asks.
+    const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+    return QString::fromUtf8(data, sqlite3_column_bytes(m_stmt, column));
+}
+
+qint64 SqliteStatement::int64(int column) const
+{
+    return sqlite3_column_int64(m_stmt, column);
+}
+
+QString SqliteStatement::error() const
+{
+    return m_error;
+}

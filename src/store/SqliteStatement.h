@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// One prepared SQLite statement, finalized when it goes out of scope.
+// Values are bound by parameter and texts carry their byte length both
+// ways, so a text with NUL characters comes back whole.
+class SqliteStatement
+{
+public:
+    SqliteStatement(sqlite3 *db, const char *sql);
+    ~SqliteStatement();
+    SqliteStatement(const SqliteStatement &) = delete;
+    SqliteStatement &operator=(const SqliteStatement &) = delete;
+
+    void bind(int index, const QString &text);
+    void bind(int index, qint64 value);
+
+    // One step: SQLITE_ROW, SQLITE_DONE or the error (also of preparing or binding).
+    int step();
+    // Steps to the end; false on an error.
+    bool run();
+    // Readies the statement to step again from the start, to be bound anew.
+    void reset();
+
+    QString text(int column) const;
+    qint64 int64(int column) const;
+
+    // SQLite's description of the last error on this statement.
+    QString error() const;
+
+private:
+    sqlite3 *m_db;
+    sqlite3_stmt *m_stmt = nullptr;
+    int m_status; // the first failure of preparing or binding, else SQLITE_OK
+    QString m_error;
+};

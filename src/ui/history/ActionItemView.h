@@ -1,0 +1,45 @@
+#pragma once
+
+#include "ui/history/ActionItem.h"
+
+#include <QStringList>
+#include <QWidget>
+
+// One row of the actions panel: tinted icon, title and the shortcut drawn
+// as key caps, on a highlight while selected. A click emits clicked().
+class ActionItemView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ActionItemView(QWidget *parent = nullptr);
+
+    void setItem(const ActionItem &item, const QString &shortcutLabel);
+    void setSelected(bool selected);
+    bool isSelected() const { return m_selected; }
+    const ActionItem &item() const { return m_item; }
+    const QStringList &caps() const { return m_caps; }
+
+    // The caps of a shortcut label: its pieces between spaces.
+    static QStringList keyCaps(const QString &shortcutLabel);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+signals:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    QFont titleFont() const;
+    QFont capFont() const;
+    int capsWidth() const;
+
+    ActionItem m_item{};
+    QStringList m_caps;
+    bool m_selected = false;
+    bool m_pressed = false;
+};

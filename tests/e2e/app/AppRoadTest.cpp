@@ -1,0 +1,207 @@
+// The whole road with the real binary: copies become entries, hot keys paste into
+// another program, the history window shows and hides, the tray menu quits, and the
+// history survives a restart.
+
+#include "E2eMain.h"
+#include "TallyclipProcess.h"
+#include "TargetWindow.h"
+#include "XSession.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+const QString kIngested = QStringLiteral("AllowDuplicates false");
+}
+
+class AppRoadTest : public QObject
+{
+    Q_OBJECT
+public:
+    explicit AppRoadTest(XSession &session)
+        : m_session(session)
+    {
+    }
+
+private slots:
+    void init();
+    void wholeRoad();
+    void damagedHistoryEndsLaunchUntouched();
+    void secondLaunchOpensNothing();
+
+private:
+    void writeSettings(const QJsonObject &values);
+    void copy(const QString &text);
+    void key(const QString &combination);
+    bool historyWindowVisible();
+    QString historyFile() const { return m_session.dataHome() + QStringLiteral("/tallyclip/default.realm"); }
+    // Opens the tray icon's menu and chooses its last item, "Quit Tallyclip".
+    void quitFromTray();
+
+    XSession &m_session;
+};
+
+void AppRoadTest::init()
+{
+    QDir(m_session.dataHome() + QStringLiteral("/tallyclip")).removeRecursively();
+    QDir(m_session.configHome() + QStringLiteral("/tallyclip")).removeRecursively();
+    writeSettings({{QStringLiteral("hasSeenWalkthrough"), true}});
+}
+
+void AppRoadTest::writeSettings(const QJsonObject &values)
+{
+    const QString folder = m_session.configHome() + QStringLiteral("/tallyclip");
+    QDir().mkpath(folder);
+    QFile file(folder + QStringLiteral("/settings.json"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(values).toJson());
+}
+
+void AppRoadTest::copy(const QString &text)
+{
+    const XSession::Result result = m_session.run(
+        QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard")}, text.toUtf8());
+    QCOMPARE(result.exitCode, 0);
+}
+
+void AppRoadTest::key(const QString &combination)
+{
+    QCOMPARE(m_session.run(QStringLiteral("xdotool"), {QStringLiteral("key"), combination}).exitCode, 0);
+}
+
+bool AppRoadTest::historyWindowVisible()
+{
+    const XSession::Result result = m_session.run(
+        QStringLiteral("xdotool"),
+        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+         QStringLiteral("^Clipboard History$")});
+    return result.exitCode == 0 && !result.output.trimmed().isEmpty();
+}
+
+void AppRoadTest::quitFromTray()
+{
+    // fluxbox embeds the tray icon into its toolbar; the icon is the window of class
+    // "tallyclip" that is viewable and about tray-sized.
+    const XSession::Result found = m_session.run(
+        QStringLiteral("xdotool"),
+        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"), QStringLiteral("tallyclip")});
+    QVERIFY2(found.exitCode == 0, "no visible tallyclip window: is the tray icon shown?");
+    QString trayWindow;
+    for (const QByteArray &id : found.output.split('\n')) {
+        if (id.trimmed().isEmpty())
+            continue;
+        const XSession::Result geometry = m_session.run(
+            QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QString::fromLatin1(id.trimmed())});
+        const QRegularExpressionMatch size =
+            QRegularExpression(QStringLiteral("Geometry: (\\d+)x(\\d+)")).match(QString::fromUtf8(geometry.output));
+        if (size.hasMatch() && size.captured(1).toInt() <= 64 && size.captured(2).toInt() <= 64)
+            trayWindow = QString::fromLatin1(id.trimmed());
+    }
+    QVERIFY2(!trayWindow.isEmpty(), "tray icon window not found");
+    QCOMPARE(m_session.run(QStringLiteral("xdotool"),
+                           {QStringLiteral("mousemove"), QStringLiteral("--window"), trayWindow, QStringLiteral("4"),
+                            QStringLiteral("4"), QStringLiteral("click"), QStringLiteral("1")})
+                 .exitCode,
+             0);
+    // The menu opens with no item highlighted: Up highlights the last one.
+    QTest::qWait(500);
+    key(QStringLiteral("Up"));
+    key(QStringLiteral("Return"));
+}
+
+void AppRoadTest::wholeRoad()
+{
+    TargetWindow target(m_session, QStringLiteral("Road Target"));
+    QTRY_VERIFY_WITH_TIMEOUT(target.isActive(), 10000);
+
+    TallyclipProcess app(m_session);
+    QVERIFY(app.waitForCount(QStringLiteral("✓ Clipboard cleanup timer started (runs every hour)"), 1));
+    QVERIFY(app.waitForCount(QStringLiteral("✓ Starting pasteboard monitoring (copyWhenHidden enabled)"), 1));
+
+    const QStringList texts = {QStringLiteral("road-first"), QStringLiteral("road-second"), QStringLiteral("road-third")};
+    for (int i = 0; i < texts.size(); ++i) {
+        copy(texts.at(i));
+        QVERIFY2(app.waitForCount(kIngested, i + 1, 5000), "copy did not reach the history");
+    }
+
+    // The second newest, pasted into the other program.
+    key(QStringLiteral("ctrl+shift+2"));
+    QTRY_COMPARE_WITH_TIMEOUT(target.text(), QStringLiteral("road-second"), 5000);
+    QVERIFY(app.waitForCount(QStringLiteral("Start Polling"), 1));
+
+    // Paste and delete the newest, then the oldest.
+    key(QStringLiteral("super+shift+v"));
+    QTRY_COMPARE_WITH_TIMEOUT(target.text(), QStringLiteral("road-secondroad-third"), 5000);
+    QVERIFY(app.waitForCount(QStringLiteral("✓ Item deleted after paste"), 1));
+    key(QStringLiteral("super+shift+b"));
+    QTRY_COMPARE_WITH_TIMEOUT(target.text(), QStringLiteral("road-secondroad-thirdroad-first"), 5000);
+    QVERIFY(app.waitForCount(QStringLiteral("✓ Item deleted after paste"), 2));
+    // Our own clipboard writes never came back as entries.
+    QTest::qWait(1600);
+    QCOMPARE(app.count(kIngested), texts.size());
+
+    // The history window shows and hides.
+    key(QStringLiteral("super+shift+c"));
+    QTRY_VERIFY_WITH_TIMEOUT(historyWindowVisible(), 5000);
+    key(QStringLiteral("super+shift+c"));
+    QTRY_VERIFY_WITH_TIMEOUT(!historyWindowVisible(), 5000);
+
+    quitFromTray();
+    QCOMPARE(app.waitForExit(), 0);
+    QVERIFY(app.lines().contains(QStringLiteral("applicationWillTerminate")));
+
+    // One entry is left ("road-second"); after a restart it is still the newest.
+    TallyclipProcess again(m_session);
+    QVERIFY(again.waitForCount(QStringLiteral("✓ Clipboard cleanup timer started (runs every hour)"), 1));
+    QTRY_VERIFY_WITH_TIMEOUT(target.isActive(), 5000);
+    key(QStringLiteral("ctrl+shift+1"));
+    QTRY_COMPARE_WITH_TIMEOUT(target.text(), QStringLiteral("road-secondroad-thirdroad-firstroad-second"), 5000);
+    key(QStringLiteral("ctrl+shift+2"));
+    QVERIFY(again.waitForCount(QStringLiteral("No item at index 1"), 1));
+    again.process().terminate();
+    QCOMPARE(again.waitForExit(), 0);
+}
+
+void AppRoadTest::damagedHistoryEndsLaunchUntouched()
+{
+    QDir().mkpath(QFileInfo(historyFile()).path());
+    QFile file(historyFile());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QByteArray garbage(8192, '\0');
+    for (int i = 0; i < garbage.size(); ++i)
+        garbage[i] = char((i * 131 + 7) % 251);
+    file.write(garbage);
+    file.close();
+    const QByteArray before = QCryptographicHash::hash(garbage, QCryptographicHash::Sha256);
+
+    TallyclipProcess app(m_session);
+    const int status = app.waitForExit(15000);
+    QVERIFY(status > 0);
+    int failureLines = 0;
+    for (const QString &line : app.lines())
+        failureLines += line.startsWith(QStringLiteral("✗ Cannot open the clipboard history"));
+    QCOMPARE(failureLines, 1);
+
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256), before);
+}
+
+void AppRoadTest::secondLaunchOpensNothing()
+{
+    TallyclipProcess first(m_session);
+    QVERIFY(first.waitForCount(QStringLiteral("✓ Clipboard cleanup timer started (runs every hour)"), 1));
+    TallyclipProcess second(m_session);
+    QCOMPARE(second.waitForExit(), 0);
+    QVERIFY(!second.lines().contains(QStringLiteral("applicationDidFinishLaunching")));
+    QCOMPARE(first.process().state(), QProcess::Running);
+    first.process().terminate();
+    QCOMPARE(first.waitForExit(), 0);
+}
+
+TALLYCLIP_E2E_MAIN(AppRoadTest)
+#include "AppRoadTest.moc"

@@ -1,0 +1,79 @@
+#include "TallyclipProcess.h"
+
+#include "XSession.h"
+
+#include <QDeadlineTimer>
+#include <QTest>
+
+TallyclipProcess::TallyclipProcess(XSession &session, const QProcessEnvironment &extra)
+{
+    // The session's environment applies to the process it starts; extra variables are
+    // set in ours for the start and removed again.
+    QStringList added;
+    for (const QString &key : extra.keys()) {
+        if (!qEnvironmentVariableIsSet(key.toUtf8().constData()))
+            added.append(key);
+        qputenv(key.toUtf8().constData(), extra.value(key).toUtf8());
+    }
+    m_process = session.start(binary(), {});
+    for (const QString &key : added)
+        qunsetenv(key.toUtf8().constData());
+}
+
+TallyclipProcess::~TallyclipProcess()
+{
+    if (m_process->state() != QProcess::NotRunning) {
+        m_process->terminate();
+        if (!m_process->waitForFinished(5000))
+            m_process->kill();
+    }
+    if (QTest::currentTestFailed())
+        qWarning().noquote() << "tallyclip console:\n" + lines().join(QLatin1Char('\n'));
+}
+
+QString TallyclipProcess::binary()
+{
+    return qEnvironmentVariable("TALLYCLIP_TEST_BINARY_DIR") + QStringLiteral("/src/app/tallyclip");
+}
+
+QStringList TallyclipProcess::lines()
+{
+    m_pending.append(m_process->readAllStandardOutput());
+    qsizetype end;
+    while ((end = m_pending.indexOf('\n')) >= 0) {
+        m_lines.append(QString::fromUtf8(m_pending.left(end)));
+        m_pending.remove(0, end + 1);
+    }
+    return m_lines;
+}
+
+int TallyclipProcess::count(const QString &line, bool prefix)
+{
+    int n = 0;
+    for (const QString &l : lines())
+        n += prefix ? l.startsWith(line) : l == line;
+    return n;
+}
+
+bool TallyclipProcess::waitForCount(const QString &line, int n, int timeoutMs, bool prefix)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (count(line, prefix) < n) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+int TallyclipProcess::waitForExit(int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (m_process->state() != QProcess::NotRunning) {
+        if (deadline.hasExpired())
+            return -1;
+        QTest::qWait(20);
+    }
+    lines();
+    return m_process->exitStatus() == QProcess::NormalExit ? m_process->exitCode() : -1;
+}

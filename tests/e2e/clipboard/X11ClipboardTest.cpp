@@ -1,0 +1,432 @@
+// The real clipboard against real X clients: xclip, xsel, a Qt owner and owners that misbehave.
+#include "ConsoleCapture.h"
+#include "E2eMain.h"
+#include "E2ePrograms.h"
+#include "platform/x11/X11Clipboard.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+const QStringList kProtocolTargets{QStringLiteral("TARGETS"),      QStringLiteral("MULTIPLE"),
+                                   QStringLiteral("TIMESTAMP"),    QStringLiteral("SAVE_TARGETS"),
+                                   QStringLiteral("DELETE"),       QStringLiteral("INCR")};
+const QString kTimeoutLine = QStringLiteral("⚠️ Clipboard owner did not answer in time; change ignored");
+
+// About 10 MB of text with multi-byte characters and line breaks.
+QString largeText()
+{
+    QString text;
+    for (int line = 0; text.size() < 10'000'000 / 2; ++line)
+        text += QStringLiteral("Line %1: Grüße aus Köln, 東京, ☕ — done.\n").arg(line);
+    return text;
+}
+
+QByteArray checksum(const QByteArray &data)
+{
+    return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
+}
+
+// Measures the longest stretch the main thread's event loop went without turning, and keeps
+// reading the clipboard while doing so, as the poll tick would.
+class MainThreadProbe
+{
+public:
+    explicit MainThreadProbe(Clipboard &clipboard)
+    {
+        m_sinceTick.start();
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, &clipboard] {
+            m_longestGapMs = std::max(m_longestGapMs, m_sinceTick.restart());
+            clipboard.changeCount();
+            clipboard.text();
+            clipboard.types();
+        });
+        m_timer.start();
+    }
+    qint64 longestGapMs() const { return m_longestGapMs; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_sinceTick;
+    qint64 m_longestGapMs = 0;
+};
+}
+
+class X11ClipboardTest : public QObject
+{
+    Q_OBJECT
+public:
+    explicit X11ClipboardTest(XSession &session)
+        : m_session(session)
+    {
+    }
+
+private slots:
+    void init();
+    void cleanup();
+
+    void foreignCopyRaisesCounterOnceAndYieldsText_data();
+    void foreignCopyRaisesCounterOnceAndYieldsText();
+    void largeCopyArrivesWhole();
+    void imageCopyYieldsNoText_data();
+    void imageCopyYieldsNoText();
+    void markerTypesAreOffered();
+    void qtOwnerShowsNoProtocolTargets();
+    void contentFoundAtStartIsNoChange();
+    void ownTextIsServedExactly_data();
+    void ownTextIsServedExactly();
+    void clearOffersNothing();
+    void readerVanishingMidTransferIsHarmless();
+    void hungOwnerNeverBlocks();
+    void ownWriteOvertakesHungOwner();
+    void ownWriteOvertakesUndeliveredChange();
+    void ownerDyingMidTransferYieldsNoText();
+    void withoutDisplayStaysEmpty();
+
+private:
+    void copy(const QString &program, const QStringList &arguments, const QByteArray &data);
+    QProcess *startOwner(const QStringList &arguments);
+    void verifyNoProtocolTargets();
+
+    XSession &m_session;
+    std::unique_ptr<X11Clipboard> m_clipboard;
+};
+
+void X11ClipboardTest::init()
+{
+    m_clipboard = std::make_unique<X11Clipboard>();
+}
+
+void X11ClipboardTest::cleanup()
+{
+    m_clipboard.reset();
+}
+
+void X11ClipboardTest::copy(const QString &program, const QStringList &arguments, const QByteArray &data)
+{
+    QCOMPARE(m_session.run(program, arguments, data).exitCode, 0);
+}
+
+QProcess *X11ClipboardTest::startOwner(const QStringList &arguments)
+{
+    QProcess *owner = m_session.start(E2ePrograms::clipOwner(), arguments);
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(owner->canReadLine(), 10000); }();
+    if (owner->readLine() != "ready\n")
+        return nullptr;
+    return owner;
+}
+
+void X11ClipboardTest::verifyNoProtocolTargets()
+{
+    for (const QString &target : kProtocolTargets)
+        QVERIFY2(!m_clipboard->types().contains(target), qPrintable(target));
+}
+
+void X11ClipboardTest::foreignCopyRaisesCounterOnceAndYieldsText_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("copied");
+    QTest::addColumn<QString>("expected");
+
+    const QStringList xclip{QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")};
+    const QStringList xsel{QStringLiteral("--clipboard"), QStringLiteral("--input")};
+    const QString unicode = QStringLiteral("Grüße, 世界 🎉");
+    QTest::newRow("xclip ascii") << "xclip" << xclip << QByteArray("hello world") << QStringLiteral("hello world");
+    QTest::newRow("xclip unicode") << "xclip" << xclip << unicode.toUtf8() << unicode;
+    QTest::newRow("xclip trailing newline") << "xclip" << xclip << QByteArray("one\ntwo\n") << QStringLiteral("one\ntwo\n");
+    QTest::newRow("xclip invalid utf-8") << "xclip" << xclip << QByteArray("a\xff" "b") << QStringLiteral("a\uFFFDb");
+    QTest::newRow("xclip nul kept") << "xclip" << xclip << QByteArray("a\0b", 3) << QString(QStringLiteral("a")) + QChar(0) + QStringLiteral("b");
+    QTest::newRow("xsel unicode") << "xsel" << xsel << unicode.toUtf8() << unicode;
+    QTest::newRow("xsel trailing newline") << "xsel" << xsel << QByteArray("last line\n") << QStringLiteral("last line\n");
+}
+
+void X11ClipboardTest::foreignCopyRaisesCounterOnceAndYieldsText()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, copied);
+    QFETCH(QString, expected);
+
+    const quint64 before = m_clipboard->changeCount();
+    copy(program, arguments, copied);
+    QTRY_COMPARE(m_clipboard->changeCount(), before + 1);
+    QCOMPARE(m_clipboard->text(), std::optional<QString>(expected));
+    QVERIFY(m_clipboard->types().contains(QStringLiteral("UTF8_STRING")));
+    QCOMPARE(m_clipboard->stringForType(QStringLiteral("UTF8_STRING")), std::optional<QString>(expected));
+    QCOMPARE(m_clipboard->stringForType(QStringLiteral("org.nspasteboard.source")), std::nullopt);
+    verifyNoProtocolTargets();
+    // One copy is one change, however long we look.
+    QTest::qWait(300);
+    QCOMPARE(m_clipboard->changeCount(), before + 1);
+}
+
+void X11ClipboardTest::largeCopyArrivesWhole()
+{
+    const QByteArray copied = largeText().toUtf8();
+    const quint64 before = m_clipboard->changeCount();
+    copy(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")}, copied);
+    const MainThreadProbe probe(*m_clipboard);
+    QTRY_COMPARE_WITH_TIMEOUT(m_clipboard->changeCount(), before + 1, 20000);
+    const QByteArray received = m_clipboard->text().value_or(QString()).toUtf8();
+    QCOMPARE(received.size(), copied.size());
+    QCOMPARE(checksum(received), checksum(copied));
+    QVERIFY2(probe.longestGapMs() < 100, qPrintable(QString::number(probe.longestGapMs())));
+}
+
+void X11ClipboardTest::imageCopyYieldsNoText_data()
+{
+    QTest::addColumn<bool>("withXclip");
+    QTest::newRow("xclip -t image/png") << true;
+    QTest::newRow("owner offering image/png") << false;
+}
+
+void X11ClipboardTest::imageCopyYieldsNoText()
+{
+    QFETCH(bool, withXclip);
+    copy(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")}, "text before");
+    QTRY_COMPARE(m_clipboard->text(), std::optional<QString>(QStringLiteral("text before")));
+
+    const quint64 before = m_clipboard->changeCount();
+    if (withXclip) {
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QBuffer png;
+        png.open(QIODevice::WriteOnly);
+        image.save(&png, "PNG");
+        copy(QStringLiteral("xclip"),
+             {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"), QStringLiteral("image/png"),
+              QStringLiteral("-i")},
+             png.data());
+    } else {
+        QVERIFY(startOwner({QStringLiteral("--image")}));
+    }
+    QTRY_COMPARE(m_clipboard->changeCount(), before + 1);
+    QCOMPARE(m_clipboard->text(), std::nullopt);
+    QVERIFY(m_clipboard->types().contains(QStringLiteral("image/png")));
+    QCOMPARE(m_clipboard->stringForType(QStringLiteral("image/png")), std::nullopt);
+    verifyNoProtocolTargets();
+}
+
+void X11ClipboardTest::markerTypesAreOffered()
+{
+    const quint64 before = m_clipboard->changeCount();
+    QVERIFY(startOwner({QStringLiteral("--text"), QStringLiteral("hunter2"), QStringLiteral("--type"),
+                        QStringLiteral("x-kde-passwordManagerHint=secret"), QStringLiteral("--type"),
+                        QStringLiteral("org.nspasteboard.source=org.keepassxc.KeePassXC")}));
+    QTRY_COMPARE(m_clipboard->changeCount(), before + 1);
+    const QStringList types = m_clipboard->types();
+    QVERIFY2(types.contains(QStringLiteral("x-kde-passwordManagerHint")), qPrintable(types.join(u',')));
+    QVERIFY(types.contains(QStringLiteral("org.nspasteboard.source")));
+    QCOMPARE(m_clipboard->text(), std::optional<QString>(QStringLiteral("hunter2")));
+    QCOMPARE(m_clipboard->stringForType(QStringLiteral("org.nspasteboard.source")),
+             std::optional<QString>(QStringLiteral("org.keepassxc.KeePassXC")));
+    verifyNoProtocolTargets();
+}
+
+void X11ClipboardTest::qtOwnerShowsNoProtocolTargets()
+{
+    // Qt's own clipboard (this process, its own connection) offers MULTIPLE and SAVE_TARGETS too.
+    const quint64 before = m_clipboard->changeCount();
+    QGuiApplication::clipboard()->setText(QStringLiteral("from a Qt application"));
+    QTRY_COMPARE(m_clipboard->changeCount(), before + 1);
+    QCOMPARE(m_clipboard->text(), std::optional<QString>(QStringLiteral("from a Qt application")));
+    QVERIFY(!m_clipboard->types().isEmpty());
+    verifyNoProtocolTargets();
+}
+
+void X11ClipboardTest::contentFoundAtStartIsNoChange()
+{
+    m_clipboard.reset();
+    copy(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")}, "there before us");
+    QTRY_COMPARE(m_session.run(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")}).output,
+                 QByteArray("there before us"));
+
+    m_clipboard = std::make_unique<X11Clipboard>();
+    QTRY_COMPARE(m_clipboard->text(), std::optional<QString>(QStringLiteral("there before us")));
+    QCOMPARE(m_clipboard->changeCount(), quint64(0));
+}
+
+void X11ClipboardTest::ownTextIsServedExactly_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QStringList xclip{QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")};
+    const QStringList xsel{QStringLiteral("--clipboard"), QStringLiteral("--output")};
+    const QString unicode = QStringLiteral("Grüße, 世界 🎉");
+    const QString large = largeText();
+    QTest::newRow("xclip short") << QStringLiteral("hello") << "xclip" << xclip << QByteArray("hello");
+    QTest::newRow("xclip unicode") << unicode << "xclip" << xclip << unicode.toUtf8();
+    QTest::newRow("xclip trailing newline") << QStringLiteral("pasted\n") << "xclip" << xclip << QByteArray("pasted\n");
+    QTest::newRow("xclip text/plain;charset=utf-8")
+        << unicode << "xclip" << (xclip + QStringList{QStringLiteral("-t"), QStringLiteral("text/plain;charset=utf-8")})
+        << unicode.toUtf8();
+    QTest::newRow("xclip STRING is Latin-1")
+        << QStringLiteral("Grüße") << "xclip" << (xclip + QStringList{QStringLiteral("-t"), QStringLiteral("STRING")})
+        << QByteArray("Gr\xfc\xdf" "e");
+    QTest::newRow("xclip 10 MB") << large << "xclip" << xclip << large.toUtf8();
+    QTest::newRow("xsel unicode") << unicode << "xsel" << xsel << unicode.toUtf8();
+    QTest::newRow("xsel trailing newline") << QStringLiteral("pasted\n") << "xsel" << xsel << QByteArray("pasted\n");
+    QTest::newRow("xsel 10 MB") << large << "xsel" << xsel << large.toUtf8();
+}
+
+void X11ClipboardTest::ownTextIsServedExactly()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, expected);
+
+    const quint64 before = m_clipboard->changeCount();
+    m_clipboard->setText(text);
+    // Seen at once, before any X traffic: the paste engine records the counter right after writing.
+    QCOMPARE(m_clipboard->changeCount(), before + 1);
+    QCOMPARE(m_clipboard->text(), std::optional<QString>(text));
+    QVERIFY(m_clipboard->types().contains(QStringLiteral("UTF8_STRING")));
+    verifyNoProtocolTargets();
+
+    const XSession::Result read = m_session.run(program, arguments);
+    QCOMPARE(read.exitCode, 0);
+    QCOMPARE(read.output.size(), expected.size());
+    QVERIFY(read.output == expected);
+    // Our own ownership, seen by the worker, is no second change.
+    QTest::qWait(300);
+    QCOMPARE(m_clipboard->changeCount(), before + 1);
+    QCOMPARE(m_clipboard->text(), std::optional<QString>(text));
+}
+
+void X11ClipboardTest::clearOffersNothing()
+{
+    const quint64 before = m_clipboard->changeCount();
+    m_clipboard->setText(QStringLiteral("soon gone"));
+    m_clipboard->clear();
+    QCOMPARE(m_clipboard->changeCount(), before + 2);
+    QCOMPARE(m_clipboard->text(), std::nullopt);
+    QCOMPARE(m_clipboard->types(), QStringList());
+
+    const QStringList read{QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")};
+    QVERIFY(m_session.run(QStringLiteral("xclip"), read).exitCode != 0);
+    const QByteArray targets = m_session.run(QStringLiteral("xclip"), read + QStringList{QStringLiteral("-t"), QStringLiteral("TARGETS")}).output;
+    QCOMPARE(targets.trimmed().split('\n'), QList<QByteArray>({"TARGETS", "TIMESTAMP"}));
+    QTest::qWait(300);
+    QCOMPARE(m_clipboard->changeCount(), before + 2);
+}
+
+void X11ClipboardTest::readerVanishingMidTransferIsHarmless()
+{
+    // Large enough that xclip takes most of a second to read it piece by piece.
+    const QByteArray large(16 << 20, 'x');
+    m_clipboard->setText(QString::fromLatin1(large));
+    const QStringList read{QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")};
+    QCOMPARE(m_session.run(QStringLiteral("xclip"), read).output.size(), large.size());
+
+    QProcess *reader = m_session.start(QStringLiteral("xclip"), read);
+    QVERIFY(reader->waitForStarted());
+    QTest::qWait(150);
+    QCOMPARE(reader->state(), QProcess::Running);
+    reader->kill();
+    QVERIFY(reader->waitForFinished());
+
+    // The next reader gets the dead one's window ID from the server: no piece meant for the
+    // dead one may reach it.
+    QCOMPARE(m_session.run(QStringLiteral("xclip"), read).output.size(), large.size());
+}
+
+void X11ClipboardTest::hungOwnerNeverBlocks()
+{
+    ConsoleCapture console;
+    const quint64 before = m_clipboard->changeCount();
+    QVERIFY(startOwner({QStringLiteral("--hang"), QStringLiteral("--text"), QStringLiteral("never served")}));
+    const MainThreadProbe probe(*m_clipboard);
+    QTRY_COMPARE_WITH_TIMEOUT(m_clipboard->changeCount(), before + 1, 5000);
+    QCOMPARE(m_clipboard->text(), std::nullopt);
+    QCOMPARE(console.lines(), QStringList{kTimeoutLine});
+    QVERIFY2(probe.longestGapMs() < 100, qPrintable(QString::number(probe.longestGapMs())));
+
+    // The worker is free again for the next owner.
+    copy(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")}, "after the hang");
+    QTRY_COMPARE(m_clipboard->text(), std::optional<QString>(QStringLiteral("after the hang")));
+}
+
+void X11ClipboardTest::ownWriteOvertakesHungOwner()
+{
+    ConsoleCapture console;
+    const quint64 before = m_clipboard->changeCount();
+    QVERIFY(startOwner({QStringLiteral("--hang"), QStringLiteral("--text"), QStringLiteral("never served")}));
+    // Let the worker start waiting on the hung owner, then write while it waits.
+    QTest::qWait(200);
+    m_clipboard->setText(QStringLiteral("ours"));
+    QCOMPARE(m_clipboard->changeCount(), before + 1);
+
+    const XSession::Result read = m_session.run(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    QCOMPARE(read.output, QByteArray("ours"));
+    // Past the point where the abandoned read would have given up.
+    QTest::qWait(1500);
+    QCOMPARE(m_clipboard->changeCount(), before + 1);
+    QCOMPARE(m_clipboard->text(), std::optional<QString>(QStringLiteral("ours")));
+    QCOMPARE(console.lines(), QStringList());
+}
+
+void X11ClipboardTest::ownWriteOvertakesUndeliveredChange()
+{
+    const quint64 before = m_clipboard->changeCount();
+    // run() and the sleep turn no event loop: the worker reads xclip's offer and hands it to a
+    // main thread that has not taken it yet when we write.
+    copy(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")}, "older copy");
+    QThread::msleep(500);
+    m_clipboard->setText(QStringLiteral("newer write"));
+    QTest::qWait(300);
+    QCOMPARE(m_clipboard->changeCount(), before + 1);
+    QCOMPARE(m_clipboard->text(), std::optional<QString>(QStringLiteral("newer write")));
+    QCOMPARE(m_session.run(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")}).output,
+             QByteArray("newer write"));
+}
+
+void X11ClipboardTest::ownerDyingMidTransferYieldsNoText()
+{
+    ConsoleCapture console;
+    const quint64 before = m_clipboard->changeCount();
+    QProcess *owner = startOwner({QStringLiteral("--text"), QString(60000, QLatin1Char('x')),
+                                  QStringLiteral("--die-after-bytes"), QStringLiteral("16384")});
+    QVERIFY(owner);
+    QTRY_COMPARE(owner->state(), QProcess::NotRunning);
+    QTRY_COMPARE(m_clipboard->changeCount(), before + 1);
+    QCOMPARE(m_clipboard->text(), std::nullopt);
+    QCOMPARE(m_clipboard->types(), QStringList());
+
+    copy(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")}, "after the death");
+    QTRY_COMPARE(m_clipboard->text(), std::optional<QString>(QStringLiteral("after the death")));
+    QCOMPARE(m_clipboard->changeCount(), before + 2);
+    QCOMPARE(console.lines(), QStringList());
+}
+
+void X11ClipboardTest::withoutDisplayStaysEmpty()
+{
+    m_clipboard.reset();
+    const QByteArray display = qgetenv("DISPLAY");
+    qunsetenv("DISPLAY");
+    ConsoleCapture console;
+    m_clipboard = std::make_unique<X11Clipboard>();
+    qputenv("DISPLAY", display);
+
+    QCOMPARE(console.lines(), QStringList{QStringLiteral("⚠️ Cannot open the X display; the clipboard stays empty")});
+    QCOMPARE(m_clipboard->changeCount(), quint64(0));
+    QCOMPARE(m_clipboard->text(), std::nullopt);
+    QCOMPARE(m_clipboard->types(), QStringList());
+    m_clipboard->setText(QStringLiteral("kept in the process"));
+    QCOMPARE(m_clipboard->changeCount(), quint64(1));
+    QCOMPARE(m_clipboard->text(), std::optional<QString>(QStringLiteral("kept in the process")));
+}
+
+TALLYCLIP_E2E_MAIN(X11ClipboardTest)
+#include "X11ClipboardTest.moc"

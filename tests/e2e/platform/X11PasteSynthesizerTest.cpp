@@ -1,0 +1,175 @@
+// The synthesized paste into a real window, with held modifiers, from a hot key, and its fallback.
+#include "E2eMain.h"
+#include "TargetWindow.h"
+#include "WallpaperNotice.h"
+#include "platform/x11/X11PasteSynthesizer.h"
+#include "platform/x11/X11PermissionCheck.h"
+#include "platform/x11/X11ShortcutService.h"
+#include "store/SettingsStore.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+Q_DECLARE_METATYPE(Shortcut)
+
+namespace {
+const QString kPeer = QStringLiteral(TALLYCLIP_X11_PEER);
+const QString kText = QStringLiteral("Grüße, 東京 ✓\nsecond line");
+}
+
+class X11PasteSynthesizerTest : public QObject
+{
+    Q_OBJECT
+public:
+    explicit X11PasteSynthesizerTest(XSession &session)
+        : m_session(session)
+    {
+    }
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void serverWithXTestIsTrusted();
+    void pastesTheClipboardIntoTheFocusedWindow();
+    void heldModifiersOtherThanControlAreReleased();
+    void pasteFromAHotKeyStillHeldDown_data();
+    void pasteFromAHotKeyStillHeldDown();
+    void fallbackThroughXdotool();
+    void fallbackWithoutXdotool();
+
+private:
+    QString heldModifiers();
+
+    XSession &m_session;
+    std::unique_ptr<TargetWindow> m_target;
+};
+
+void X11PasteSynthesizerTest::initTestCase()
+{
+    dismissWallpaperNotice(m_session);
+    // xclip stays behind as the clipboard's owner.
+    QCOMPARE(m_session.run(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard")},
+                           kText.toUtf8())
+                 .exitCode,
+             0);
+}
+
+void X11PasteSynthesizerTest::init()
+{
+    m_target = std::make_unique<TargetWindow>(m_session, QStringLiteral("Paste target"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_target->isActive(), 10000);
+}
+
+void X11PasteSynthesizerTest::cleanup()
+{
+    m_target->process().terminate();
+    QVERIFY(m_target->process().waitForFinished(5000));
+    m_target.reset();
+    // A failed test leaves no key held for the next one.
+    const QString held = heldModifiers();
+    QCOMPARE(m_session.run(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("super+ctrl+alt+shift+v")}).exitCode, 0);
+    QCOMPARE(held, QString());
+}
+
+QString X11PasteSynthesizerTest::heldModifiers()
+{
+    const XSession::Result result = m_session.run(kPeer, {QStringLiteral("modifiers")});
+    return result.exitCode == 0 ? QString::fromLatin1(result.output.trimmed()) : QStringLiteral("(peer failed)");
+}
+
+void X11PasteSynthesizerTest::serverWithXTestIsTrusted()
+{
+    QVERIFY(X11PermissionCheck().isTrusted());
+}
+
+void X11PasteSynthesizerTest::pastesTheClipboardIntoTheFocusedWindow()
+{
+    X11PasteSynthesizer paste({});
+    QCOMPARE(paste.simulatePaste(), PasteSynthesizer::Result::Posted);
+    QTRY_COMPARE(m_target->text(), kText);
+    QCOMPARE(heldModifiers(), QString());
+}
+
+void X11PasteSynthesizerTest::heldModifiersOtherThanControlAreReleased()
+{
+    QCOMPARE(m_session.run(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("ctrl+shift+alt")}).exitCode, 0);
+    QCOMPARE(heldModifiers(), QStringLiteral("Shift_L Control_L Alt_L"));
+
+    X11PasteSynthesizer paste({});
+    QCOMPARE(paste.simulatePaste(), PasteSynthesizer::Result::Posted);
+    // Exactly the text: with Shift or Alt still down the target would not have pasted.
+    QTRY_COMPARE(m_target->text(), kText);
+    // The held Control served for the paste and is still held.
+    QCOMPARE(heldModifiers(), QStringLiteral("Control_L"));
+    QCOMPARE(m_session.run(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("ctrl+shift+alt")}).exitCode, 0);
+    QCOMPARE(heldModifiers(), QString());
+}
+
+void X11PasteSynthesizerTest::pasteFromAHotKeyStillHeldDown_data()
+{
+    QTest::addColumn<Shortcut>("shortcut");
+    QTest::addColumn<QString>("keys");
+
+    // Its grab must be let go of, or the synthesized keys come back to us.
+    QTest::newRow("quick paste") << Shortcut{KeyCode::Digit1, Shortcut::Ctrl | Shortcut::Shift} << "ctrl+shift+1";
+    // Its V is down already: a second press of it would be dropped.
+    QTest::newRow("paste and delete") << Shortcut{KeyCode::V, Shortcut::Super | Shortcut::Shift} << "super+shift+v";
+}
+
+void X11PasteSynthesizerTest::pasteFromAHotKeyStillHeldDown()
+{
+    QFETCH(Shortcut, shortcut);
+    QFETCH(QString, keys);
+
+    SettingsStore settings(m_session.configHome() + QStringLiteral("/tallyclip/paste-settings.json"));
+    X11ShortcutService shortcuts(settings);
+    X11PasteSynthesizer paste([&shortcuts] { shortcuts.releaseKeyboardGrab(); });
+    int presses = 0;
+    std::optional<PasteSynthesizer::Result> result;
+    const QString name = QStringLiteral("hot_key");
+    shortcuts.registerName(name, shortcut);
+    // As the paste engine does: the keystroke a moment after the press.
+    shortcuts.setKeyDownHandler(name, [&] {
+        ++presses;
+        QTimer::singleShot(100, &shortcuts, [&] { result = paste.simulatePaste(); });
+    });
+    shortcuts.enableShortcuts({name});
+
+    QCOMPARE(m_session.run(QStringLiteral("xdotool"), {QStringLiteral("keydown"), keys}).exitCode, 0);
+    QTRY_COMPARE(result, std::optional(PasteSynthesizer::Result::Posted));
+    QTRY_COMPARE(m_target->text(), kText);
+    QCOMPARE(m_session.run(QStringLiteral("xdotool"), {QStringLiteral("keyup"), keys}).exitCode, 0);
+    QCOMPARE(presses, 1);
+    QCOMPARE(heldModifiers(), QString());
+
+    // The hot key works again afterwards.
+    result.reset();
+    QCOMPARE(m_session.run(QStringLiteral("xdotool"), {QStringLiteral("key"), keys}).exitCode, 0);
+    QTRY_COMPARE(presses, 2);
+    QTRY_COMPARE(result, std::optional(PasteSynthesizer::Result::Posted));
+    QTRY_COMPARE(m_target->text(), kText + kText);
+}
+
+void X11PasteSynthesizerTest::fallbackThroughXdotool()
+{
+    X11PasteSynthesizer paste({});
+    QCOMPARE(paste.fallbackPaste(), std::nullopt);
+    QTRY_COMPARE(m_target->text(), kText);
+}
+
+void X11PasteSynthesizerTest::fallbackWithoutXdotool()
+{
+    const QByteArray path = qgetenv("PATH");
+    QTemporaryDir empty;
+    qputenv("PATH", empty.path().toUtf8());
+    X11PasteSynthesizer paste({});
+    const std::optional<QString> error = paste.fallbackPaste();
+    qputenv("PATH", path);
+    QCOMPARE(error, std::optional<QString>(QStringLiteral("xdotool not found")));
+}
+
+TALLYCLIP_E2E_MAIN(X11PasteSynthesizerTest)
+#include "X11PasteSynthesizerTest.moc"

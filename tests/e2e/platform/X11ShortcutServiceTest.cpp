@@ -1,0 +1,270 @@
+// Global hot keys on a real X server: grabs, lock states, auto-repeat, conflicts, keymap changes.
+#include "ConsoleCapture.h"
+#include "E2eMain.h"
+#include "platform/x11/X11ShortcutService.h"
+#include "store/SettingsStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+Q_DECLARE_METATYPE(Shortcut)
+
+namespace {
+const QString kPeer = QStringLiteral(TALLYCLIP_X11_PEER);
+const QString kHistory = QStringLiteral("clipboard_history");
+const QString kMarker = QStringLiteral("marker");
+const Shortcut kSuperShiftC{KeyCode::C, Shortcut::Super | Shortcut::Shift};
+const Shortcut kCtrlAltM{58, Shortcut::Ctrl | Shortcut::Alt};
+}
+
+class X11ShortcutServiceTest : public QObject
+{
+    Q_OBJECT
+public:
+    explicit X11ShortcutServiceTest(XSession &session)
+        : m_session(session)
+    {
+    }
+
+private slots:
+    void init();
+    void cleanup();
+
+    void pressRunsTheHandlerOnce_data();
+    void pressRunsTheHandlerOnce();
+    void heldKeyActsOnce();
+    void combinationTakenByAnotherClient();
+    void namesSharingACombination();
+    void numLockOnAnotherModifierAfterAKeymapChange();
+    void labelsFollowTheKeymap_data();
+    void labelsFollowTheKeymap();
+    void labelsFollowALayoutChange();
+
+private:
+    void press(const QString &keys);
+    void xdotool(const QStringList &arguments);
+    void runPeer(const QStringList &arguments);
+    // Registers, binds and enables name, counting its presses.
+    void enable(const QString &name, const Shortcut &shortcut);
+    // Presses the marker and waits for it: every press before it has been handled then.
+    void settle();
+
+    XSession &m_session;
+    std::unique_ptr<SettingsStore> m_settings;
+    std::unique_ptr<X11ShortcutService> m_service;
+    QHash<QString, int> m_presses;
+};
+
+void X11ShortcutServiceTest::init()
+{
+    const QString path = m_session.configHome() + QStringLiteral("/tallyclip/settings.json");
+    QFile::remove(path);
+    m_settings = std::make_unique<SettingsStore>(path);
+    m_service = std::make_unique<X11ShortcutService>(*m_settings);
+    m_presses.clear();
+    enable(kMarker, kCtrlAltM);
+}
+
+void X11ShortcutServiceTest::cleanup()
+{
+    m_service.reset();
+    m_settings.reset();
+}
+
+void X11ShortcutServiceTest::xdotool(const QStringList &arguments)
+{
+    QCOMPARE(m_session.run(QStringLiteral("xdotool"), arguments).exitCode, 0);
+}
+
+void X11ShortcutServiceTest::press(const QString &keys)
+{
+    xdotool({QStringLiteral("key"), keys});
+}
+
+void X11ShortcutServiceTest::runPeer(const QStringList &arguments)
+{
+    QCOMPARE(m_session.run(kPeer, arguments).exitCode, 0);
+}
+
+void X11ShortcutServiceTest::enable(const QString &name, const Shortcut &shortcut)
+{
+    m_service->registerName(name, shortcut);
+    m_service->setKeyDownHandler(name, [this, name] { ++m_presses[name]; });
+    m_service->enableShortcuts({name});
+}
+
+void X11ShortcutServiceTest::settle()
+{
+    const int before = m_presses.value(kMarker);
+    press(QStringLiteral("ctrl+alt+m"));
+    QTRY_COMPARE(m_presses.value(kMarker), before + 1);
+}
+
+void X11ShortcutServiceTest::pressRunsTheHandlerOnce_data()
+{
+    QTest::addColumn<Shortcut>("shortcut");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QStringList>("locks");
+
+    const Shortcut ctrlShift1{KeyCode::Digit1, Shortcut::Ctrl | Shortcut::Shift};
+    QTest::newRow("Super+Shift+C") << kSuperShiftC << "super+shift+c" << QStringList();
+    QTest::newRow("Ctrl+Shift+1") << ctrlShift1 << "ctrl+shift+1" << QStringList();
+    QTest::newRow("Alt+Ctrl+V") << Shortcut{KeyCode::V, Shortcut::Ctrl | Shortcut::Alt} << "ctrl+alt+v" << QStringList();
+    QTest::newRow("Caps Lock on") << kSuperShiftC << "super+shift+c" << QStringList{"Caps_Lock"};
+    QTest::newRow("Num Lock on") << ctrlShift1 << "ctrl+shift+1" << QStringList{"Num_Lock"};
+    QTest::newRow("both locks on") << kSuperShiftC << "super+shift+c" << QStringList{"Caps_Lock", "Num_Lock"};
+}
+
+void X11ShortcutServiceTest::pressRunsTheHandlerOnce()
+{
+    QFETCH(Shortcut, shortcut);
+    QFETCH(QString, keys);
+    QFETCH(QStringList, locks);
+
+    enable(kHistory, shortcut);
+    for (const QString &lock : locks)
+        press(lock);
+    press(keys);
+    QTRY_COMPARE(m_presses.value(kHistory), 1);
+    // Switching the locks off again is also a press of another key: it must not count.
+    for (const QString &lock : locks)
+        press(lock);
+    settle();
+    QCOMPARE(m_presses.value(kHistory), 1);
+    // Without its modifiers the key is not the hot key.
+    press(QStringLiteral("shift+c"));
+    settle();
+    QCOMPARE(m_presses.value(kHistory), 1);
+}
+
+void X11ShortcutServiceTest::heldKeyActsOnce()
+{
+    enable(kHistory, kSuperShiftC);
+    xdotool({QStringLiteral("keydown"), QStringLiteral("super+shift+c")});
+    // Held well past the server's auto-repeat delay.
+    QTest::qWait(1500);
+    xdotool({QStringLiteral("keyup"), QStringLiteral("super+shift+c")});
+    settle();
+    QCOMPARE(m_presses.value(kHistory), 1);
+    // Released: the next press counts again.
+    press(QStringLiteral("super+shift+c"));
+    QTRY_COMPARE(m_presses.value(kHistory), 2);
+}
+
+void X11ShortcutServiceTest::combinationTakenByAnotherClient()
+{
+    const Shortcut superShiftB{KeyCode::B, Shortcut::Super | Shortcut::Shift};
+    QProcess *peer = m_session.start(kPeer, {QStringLiteral("grab"), QString::number(superShiftB.keycode),
+                                             QString::number(superShiftB.modifiers)});
+    QTRY_VERIFY_WITH_TIMEOUT(peer->canReadLine(), 10000);
+    QCOMPARE(peer->readLine(), QByteArray("grabbed\n"));
+
+    ConsoleCapture console;
+    enable(QStringLiteral("paste_backwards"), superShiftB);
+    QCOMPARE(console.lines(),
+             QStringList{QStringLiteral("⚠️ Hot key Super+Shift+B (paste_backwards) is already taken by another application")});
+    QVERIFY(m_service->isEnabled(QStringLiteral("paste_backwards")));
+    // The other client gets the key; we do not, with or without a lock.
+    press(QStringLiteral("super+shift+b"));
+    press(QStringLiteral("Caps_Lock"));
+    press(QStringLiteral("super+shift+b"));
+    press(QStringLiteral("Caps_Lock"));
+    settle();
+    QCOMPARE(m_presses.value(QStringLiteral("paste_backwards")), 0);
+    // Disabling a name whose grab failed gives nothing back that the other client holds.
+    m_service->disableShortcuts({QStringLiteral("paste_backwards")});
+    peer->terminate();
+    QVERIFY(peer->waitForFinished(5000));
+}
+
+void X11ShortcutServiceTest::namesSharingACombination()
+{
+    const QString second = QStringLiteral("second");
+    enable(kHistory, kSuperShiftC);
+    enable(second, kSuperShiftC);
+    press(QStringLiteral("super+shift+c"));
+    QTRY_COMPARE(m_presses.value(kHistory), 1);
+    QTRY_COMPARE(m_presses.value(second), 1);
+
+    // One of them going keeps the combination for the other.
+    m_service->disableShortcuts({kHistory});
+    press(QStringLiteral("super+shift+c"));
+    QTRY_COMPARE(m_presses.value(second), 2);
+    QCOMPARE(m_presses.value(kHistory), 1);
+
+    // Moving it to another binding: the old combination stays held for nobody else.
+    m_service->setShortcut(second, Shortcut{KeyCode::K, Shortcut::Super});
+    press(QStringLiteral("super+shift+c"));
+    press(QStringLiteral("super+k"));
+    QTRY_COMPARE(m_presses.value(second), 3);
+    settle();
+    QCOMPARE(m_presses.value(kHistory), 1);
+    // Freed: another client may take it now.
+    QProcess *peer = m_session.start(kPeer, {QStringLiteral("grab"), QString::number(kSuperShiftC.keycode),
+                                             QString::number(kSuperShiftC.modifiers)});
+    QTRY_VERIFY_WITH_TIMEOUT(peer->canReadLine(), 10000);
+    QCOMPARE(peer->readLine(), QByteArray("grabbed\n"));
+    peer->terminate();
+    QVERIFY(peer->waitForFinished(5000));
+}
+
+void X11ShortcutServiceTest::numLockOnAnotherModifierAfterAKeymapChange()
+{
+    enable(kHistory, kSuperShiftC);
+    // Num Lock moves from Mod2 to Mod3 while the grabs exist.
+    runPeer({QStringLiteral("move-modifier"), QStringLiteral("Num_Lock"), QStringLiteral("5")});
+    press(QStringLiteral("Num_Lock"));
+    // The service learns of the change asynchronously: press until it has re-grabbed.
+    bool ran = false;
+    for (int attempt = 0; attempt < 20 && !ran; ++attempt) {
+        press(QStringLiteral("super+shift+c"));
+        ran = QTest::qWaitFor([this] { return m_presses.value(kHistory) > 0; }, 250);
+    }
+    press(QStringLiteral("Num_Lock"));
+    runPeer({QStringLiteral("move-modifier"), QStringLiteral("Num_Lock"), QStringLiteral("4")});
+    QVERIFY(ran);
+}
+
+void X11ShortcutServiceTest::labelsFollowTheKeymap_data()
+{
+    QTest::addColumn<Shortcut>("shortcut");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("letter") << kSuperShiftC << "Super+Shift+C";
+    QTest::newRow("digit") << Shortcut{KeyCode::Digit1, Shortcut::Ctrl | Shortcut::Shift} << "Ctrl+Shift+1";
+    QTest::newRow("all modifiers") << Shortcut{KeyCode::V, Shortcut::BindingMask} << "Super+Ctrl+Alt+Shift+V";
+    QTest::newRow("[") << Shortcut{KeyCode::BracketLeft, Shortcut::Ctrl} << "Ctrl+[";
+    QTest::newRow("]") << Shortcut{KeyCode::BracketRight, Shortcut::Ctrl} << "Ctrl+]";
+    QTest::newRow(",") << Shortcut{KeyCode::Comma, Shortcut::Ctrl} << "Ctrl+,";
+    QTest::newRow(".") << Shortcut{60, Shortcut::Ctrl} << "Ctrl+.";
+    QTest::newRow("/") << Shortcut{61, Shortcut::Ctrl} << "Ctrl+/";
+    QTest::newRow("Backspace") << Shortcut{KeyCode::BackSpace, Shortcut::Ctrl | Shortcut::Shift} << "Ctrl+Shift+Backspace";
+    QTest::newRow("Return") << Shortcut{KeyCode::Return, 0} << "Return";
+    QTest::newRow("keypad Enter") << Shortcut{KeyCode::KeypadEnter, 0} << "Enter";
+    QTest::newRow("Escape") << Shortcut{KeyCode::Escape, 0} << "Escape";
+    QTest::newRow("Tab") << Shortcut{KeyCode::Tab, Shortcut::Alt} << "Alt+Tab";
+    QTest::newRow("Space") << Shortcut{65, Shortcut::Ctrl} << "Ctrl+Space";
+    QTest::newRow("arrow") << Shortcut{KeyCode::Up, Shortcut::Super} << "Super+Up";
+    QTest::newRow("function key") << Shortcut{71, 0} << "F5";
+    QTest::newRow("key without a symbol") << Shortcut{8, Shortcut::Ctrl} << "Ctrl+Key8";
+}
+
+void X11ShortcutServiceTest::labelsFollowTheKeymap()
+{
+    QFETCH(Shortcut, shortcut);
+    QFETCH(QString, text);
+    QCOMPARE(m_service->shortcutDisplayText(shortcut), text);
+}
+
+void X11ShortcutServiceTest::labelsFollowALayoutChange()
+{
+    // The key of C gives Q, as it would on switching to another layout; the key stays the binding.
+    runPeer({QStringLiteral("map-key"), QString::number(KeyCode::C), QStringLiteral("q")});
+    QTRY_COMPARE(m_service->shortcutDisplayText(kSuperShiftC), QStringLiteral("Super+Shift+Q"));
+    runPeer({QStringLiteral("map-key"), QString::number(KeyCode::C), QStringLiteral("c")});
+    QTRY_COMPARE(m_service->shortcutDisplayText(kSuperShiftC), QStringLiteral("Super+Shift+C"));
+}
+
+TALLYCLIP_E2E_MAIN(X11ShortcutServiceTest)
+#include "X11ShortcutServiceTest.moc"

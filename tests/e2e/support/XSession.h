@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
+
+// A private X session for end-to-end tests: its own Xvfb on a free display, fluxbox as window
+// manager, and throw-away HOME and XDG folders. Every process it starts ends with it, the X
+// server last.
+class XSession
+{
+public:
+    enum class Extensions { All, WithoutXTest };
+
+    explicit XSession(Extensions extensions = Extensions::All);
+    ~XSession();
+    XSession(const XSession &) = delete;
+    XSession &operator=(const XSession &) = delete;
+
+    // Whether the X server and the window manager came up; errorString() says why not.
+    bool isRunning() const { return m_errorString.isEmpty(); }
+    QString errorString() const { return m_errorString; }
+
+    QString display() const { return m_display; }
+    QString home() const;
+    QString configHome() const;
+    QString dataHome() const;
+    QString runtimeDir() const;
+    // A folder of XDG_DATA_DIRS for the .desktop files a test needs (before /usr/share).
+    QString applicationsDir() const;
+
+    // The system environment with DISPLAY and the isolated folders of this session.
+    QProcessEnvironment environment() const;
+    // Makes this process a client of the session, with its folders.
+    void applyToCurrentProcess() const;
+
+    // Starts a program in the session; it is ended with the session. Its standard output can be
+    // read from the returned process, its errors go to ours.
+    QProcess *start(const QString &program, const QStringList &arguments);
+
+    struct Result
+    {
+        // -1 when the program crashed, could not start or did not end in time.
+        int exitCode = -1;
+        QByteArray output;
+    };
+    // Runs a program in the session to its end, feeding it stdinData.
+    Result run(const QString &program, const QStringList &arguments, const QByteArray &stdinData = {},
+               int timeoutMs = 10000);
+
+private:
+    struct Variable
+    {
+        QString name;
+        QString value;
+    };
+
+    QList<Variable> variables() const;
+    bool startServer(Extensions extensions);
+    bool startWindowManager();
+    std::unique_ptr<QProcess> makeProcess(const QString &program, const QStringList &arguments) const;
+    static void end(QProcess &process);
+
+    QTemporaryDir m_dir;
+    QString m_display;
+    QString m_errorString;
+    std::unique_ptr<QProcess> m_server;
+    std::unique_ptr<QProcess> m_windowManager;
+    std::vector<std::unique_ptr<QProcess>> m_processes;
+};

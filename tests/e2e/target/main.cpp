@@ -1,0 +1,83 @@
+// tallyclip_e2e_target: a window with one focused text field, for end-to-end tests to type and
+// paste into.
+//
+//   tallyclip_e2e_target <title> [--app-id ID] [--wm-class CLASS] [--out FILE]
+//
+// --app-id sets the desktop file name and WM_CLASS (instance and class) to ID; --wm-class
+// overrides the class. On standard output it reports, one JSON object per line,
+// {"active":true|false} when the window gains or loses activation and {"text":"..."} with the
+// whole text after every change. With --out the text goes to FILE instead (written whole).
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPlainTextEdit>
+#include <QSaveFile>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace {
+void report(const QJsonObject &object)
+{
+    static QFile out;
+    if (!out.isOpen())
+        out.open(stdout, QIODevice::WriteOnly);
+    out.write(QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n');
+    out.flush();
+}
+}
+
+int main(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption appId(QStringLiteral("app-id"), QStringLiteral("Desktop file name and WM_CLASS."),
+                                   QStringLiteral("id"));
+    const QCommandLineOption wmClass(QStringLiteral("wm-class"), QStringLiteral("WM_CLASS class."),
+                                     QStringLiteral("class"));
+    const QCommandLineOption outFile(QStringLiteral("out"), QStringLiteral("Write the text to this file."),
+                                     QStringLiteral("file"));
+    parser.addOptions({appId, wmClass, outFile});
+    parser.addPositionalArgument(QStringLiteral("title"), QStringLiteral("Window title."));
+    parser.process(application);
+
+    if (parser.isSet(appId)) {
+        const QString id = parser.value(appId);
+        // Read by the xcb platform when the first window is made.
+        qputenv("RESOURCE_NAME", id.toUtf8());
+        QGuiApplication::setDesktopFileName(id);
+        QCoreApplication::setApplicationName(id);
+    }
+    if (parser.isSet(wmClass))
+        QCoreApplication::setApplicationName(parser.value(wmClass));
+
+    QWidget window;
+    window.setWindowTitle(parser.positionalArguments().value(0, QStringLiteral("Tallyclip test target")));
+    auto *layout = new QVBoxLayout(&window);
+    auto *edit = new QPlainTextEdit(&window);
+    layout->addWidget(edit);
+    window.resize(480, 320);
+
+    const QString outPath = parser.value(outFile);
+    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, outPath] {
+        const QString text = edit->toPlainText();
+        if (outPath.isEmpty()) {
+            report({{QStringLiteral("text"), text}});
+            return;
+        }
+        QSaveFile file(outPath);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(text.toUtf8());
+            file.commit();
+        }
+    });
+    QObject::connect(&application, &QGuiApplication::applicationStateChanged, &window, [](Qt::ApplicationState state) {
+        report({{QStringLiteral("active"), state == Qt::ApplicationActive}});
+    });
+
+    window.show();
+    edit->setFocus();
+    window.activateWindow();
+    return application.exec();
+}

@@ -1,0 +1,77 @@
+#include "EngineFixture.h"
+
+#include "store/SharedRealm.h"
+
+#include <QTest>
+#include <sqlite3.h>
+
+EngineFixture::EngineFixture()
+    : settings(home.settingsFile())
+    , platform(settings)
+{
+    SettingsStore::setStandardForTesting(&settings);
+    QString error;
+    store = HistoryStore::open(home.historyFile(), &error);
+    if (!store)
+        qFatal("cannot open the test history: %s", qPrintable(error));
+    setSharedRealmForTesting(store.get());
+}
+
+EngineFixture::~EngineFixture()
+{
+    ingest.reset();
+    watcher.reset();
+    pasteEngine.reset();
+    setSharedRealmForTesting(nullptr);
+    store.reset();
+    SettingsStore::setStandardForTesting(nullptr);
+}
+
+void EngineFixture::createEngine()
+{
+    pasteEngine = std::make_unique<PasteEngine>();
+    watcher = std::make_unique<PasteboardWatcher>(QStringList());
+    ingest = std::make_unique<ClipboardIngest>(*pasteEngine);
+    watcher->setDelegate(ingest.get());
+    pasteEngine->setWatcher(watcher.get());
+}
+
+ClipboardItem EngineFixture::addEntry(const QString &text, qint64 timestamp)
+{
+    const ClipboardItem item{ClipboardItem::newId(), text, timestamp};
+    if (!store->write([&] { store->add(item); }))
+        qFatal("cannot add a test entry");
+    return item;
+}
+
+void EngineFixture::addEntries(int count)
+{
+    const qint64 second = 1000 * 1000;
+    const qint64 first = ClipboardItem::now() - 3600 * second - count * second;
+    for (int i = 1; i <= count; ++i)
+        addEntry(QStringLiteral("e%1").arg(i), first + i * second);
+}
+
+QStringList EngineFixture::texts() const
+{
+    QStringList result;
+    for (const ClipboardItem &item : store->search(QString(), SortOrder::Ascending, -1))
+        result.append(item.text);
+    return result;
+}
+
+void EngineFixture::failStoreWrites(const QString &kind)
+{
+    // A second connection adds a trigger that refuses the change; the store
+    // sees an ordinary SQLite error.
+    sqlite3 *db = nullptr;
+    QVERIFY(sqlite3_open(home.historyFile().toUtf8().constData(), &db) == SQLITE_OK);
+    const QByteArray sql = "CREATE TRIGGER refuse_" + kind.toLatin1() + " BEFORE " + kind.toLatin1()
+                           + " ON ClipboardItem BEGIN SELECT RAISE(ABORT, 'disk refused the change'); END;";
+    char *message = nullptr;
+    const int status = sqlite3_exec(db, sql.constData(), nullptr, nullptr, &message);
+    const QString failure = QString::fromUtf8(message);
+    sqlite3_free(message);
+    sqlite3_close(db);
+    QVERIFY2(status == SQLITE_OK, qPrintable(failure));
+}

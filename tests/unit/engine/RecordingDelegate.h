@@ -1,0 +1,15 @@
+#pragma once
+
+#include "engine/PasteboardWatcherDelegate.h"
+
+#include <QObject>
+#include <QStringList>
+
+// Keeps every text the watcher hands over.
+class RecordingDelegate : public QObject, public PasteboardWatcherDelegate
+{
+    Q_OBJECT
+public:
+    void handleClipboardText(const QString &text) override { received.append(text); }
+    QStringList received;
+};

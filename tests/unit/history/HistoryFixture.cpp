@@ -1,0 +1,49 @@
+#include "HistoryFixture.h"
+
+#include "engine/HotKeyName.h"
+#include "store/SharedRealm.h"
+
+#include <QTest>
+
+HistoryFixture::HistoryFixture()
+    : settings(home.settingsFile())
+    , platform(settings)
+{
+    SettingsStore::setStandardForTesting(&settings);
+    HotKeyName::registerAll(platform.shortcuts);
+    QString error;
+    store = HistoryStore::open(home.historyFile(), &error);
+    if (!store)
+        qFatal("cannot open the test history: %s", qPrintable(error));
+    setSharedRealmForTesting(store.get());
+}
+
+HistoryFixture::~HistoryFixture()
+{
+    setSharedRealmForTesting(nullptr);
+    SettingsStore::setStandardForTesting(nullptr);
+}
+
+QList<ClipboardItem> HistoryFixture::addEntries(const QStringList &texts, const QStringList &ids)
+{
+    QList<ClipboardItem> items;
+    for (int i = 0; i < texts.size(); ++i) {
+        items.append(ClipboardItem{i < ids.size() ? ids.at(i) : ClipboardItem::newId(), texts.at(i), m_nextTimestamp});
+        m_nextTimestamp += 1'000'000;
+    }
+    const bool written = store->write([&] {
+        for (const ClipboardItem &item : std::as_const(items))
+            store->add(item);
+    });
+    if (!written)
+        qFatal("cannot add test entries");
+    return items;
+}
+
+QStringList HistoryFixture::storedIds() const
+{
+    QStringList ids;
+    for (const ClipboardItem &item : store->search(QString(), SortOrder::Ascending, -1))
+        ids.append(item.id);
+    return ids;
+}

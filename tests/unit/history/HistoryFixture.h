@@ -1,0 +1,33 @@
+#pragma once
+
+#include "TestHome.h"
+
+#include "platform/fake/FakePlatform.h"
+#include "store/ClipboardItem.h"
+#include "store/HistoryStore.h"
+#include "store/SettingsStore.h"
+
+#include <QStringList>
+#include <memory>
+
+// A history view's surroundings for one test: a throw-away home, its
+// settings as the standard ones, the fake platform with the hot-key names
+// registered, and an empty history store as the shared one.
+class HistoryFixture
+{
+public:
+    HistoryFixture();
+    ~HistoryFixture();
+
+    // Adds entries oldest first, one second apart, with the given ids (or new ones).
+    QList<ClipboardItem> addEntries(const QStringList &texts, const QStringList &ids = {});
+    QStringList storedIds() const;
+
+    TestHome home;
+    SettingsStore settings;
+    FakePlatform platform;
+    std::unique_ptr<HistoryStore> store;
+
+private:
+    qint64 m_nextTimestamp = 1'700'000'000'000'000;
+};

@@ -1,0 +1,669 @@
+#include "ConsoleCapture.h"
+#include "TestHome.h"
+#include "store/HistoryStore.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+#include <algorithm>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+ClipboardItem itemWith(const QString &text, qint64 timestamp)
+{
+    return ClipboardItem{ClipboardItem::newId(), text, timestamp};
+}
+
+QStringList textsOf(const QList<ClipboardItem> &items)
+{
+    QStringList texts;
+    for (const ClipboardItem &item : items)
+        texts.append(item.text);
+    return texts;
+}
+
+int modeOf(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return int(info.st_mode & 07777);
+}
+
+// Every file of a folder with a checksum of its bytes.
+QMap<QString, QByteArray> snapshot(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    for (const QString &name : names) {
+        QFile file(QDir(folder).filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            files.insert(name, QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256));
+    }
+    return files;
+}
+
+// Fixtures are made with plain SQLite, the way another program would.
+void runSql(const QString &path, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    char *message = nullptr;
+    const int status = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+    const QString description = QString::fromUtf8(message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(db);
+    QVERIFY2(status == SQLITE_OK, qPrintable(description));
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes, qint64 offset = 0)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek(offset));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+void makeHistory(const QString &path)
+{
+    QString error;
+    std::unique_ptr<HistoryStore> store = HistoryStore::open(path, &error);
+    QVERIFY2(store, qPrintable(error));
+    QVERIFY(store->write([&] { store->add(itemWith(QStringLiteral("kept"), 1)); }));
+}
+
+enum class Fixture {
+    Garbage,
+    TextFile,
+    DamagedHeader,
+    DamagedSchemaPage,
+    ForeignTable,
+    ForeignColumns,
+    ExtraTable,
+    OtherSchemaVersion,
+    ForeignWithPendingLog,
+};
+
+void makeFixture(Fixture fixture, const QString &path)
+{
+    switch (fixture) {
+    case Fixture::Garbage: {
+        QByteArray bytes(8192, Qt::Uninitialized);
+        QRandomGenerator random(7);
+        for (char &byte : bytes)
+            byte = char(random.bounded(256));
+        writeBytes(path, bytes);
+        break;
+    }
+    case Fixture::TextFile:
+        writeBytes(path, "These are my notes, not a database.\n");
+        break;
+    case Fixture::DamagedHeader:
+        makeHistory(path);
+        writeBytes(path, "Not SQLite here\0", 0);
+        break;
+    case Fixture::DamagedSchemaPage:
+        makeHistory(path);
+        writeBytes(path, QByteArray(3996, '\xff'), 100);
+        break;
+    case Fixture::ForeignTable:
+        runSql(path, "PRAGMA journal_mode=WAL; CREATE TABLE notes (body TEXT); INSERT INTO notes VALUES ('x');");
+        break;
+    case Fixture::ForeignColumns:
+        runSql(path, "CREATE TABLE ClipboardItem (id TEXT PRIMARY KEY, text TEXT, timestamp REAL);"
+                     "INSERT INTO ClipboardItem VALUES ('A', 'hello', 1.5);");
+        break;
+    case Fixture::ExtraTable:
+        makeHistory(path);
+        runSql(path, "CREATE TABLE extra (x)");
+        break;
+    case Fixture::OtherSchemaVersion:
+        makeHistory(path);
+        runSql(path, "PRAGMA user_version=3");
+        break;
+    case Fixture::ForeignWithPendingLog: {
+        // Copies taken while the writer is still open: the table exists only
+        // in the log, as after a crash. A checkpoint would move it into the file.
+        const QString source = path + QStringLiteral(".source");
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(source).constData(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, "PRAGMA journal_mode=WAL; CREATE TABLE notes (body TEXT);"
+                                  "INSERT INTO notes VALUES ('x');",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        const bool copied = QFile::copy(source, path) && QFile::copy(source + QStringLiteral("-wal"), path + QStringLiteral("-wal"));
+        sqlite3_close(db);
+        QFile::remove(source);
+        QVERIFY(copied);
+        QVERIFY(QFileInfo(path + QStringLiteral("-wal")).size() > 0);
+        break;
+    }
+    }
+}
+
+} // namespace
+
+class HistoryStoreTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void createdItem();
+    void addAndFind();
+    void duplicateIdFailsTheWholeWrite();
+    void update();
+    void remove();
+    void removeOlderThanKeepsTheCutoff();
+    void removeAll();
+    void itemAtBothOrders();
+    void tiesBreakByInsertionOrder();
+    void containsText_data();
+    void containsText();
+    void search_data();
+    void search();
+    void searchLimitAndOrder();
+    void committedOncePerOuterWrite();
+    void rolledBackWriteEmitsNothing();
+    void nestedWriteJoinsTheOuter();
+    void changesAfterAFailureAreUndone();
+    void changeOutsideWriteIsRefused();
+    void otherConnectionSeesOnlyCommittedData();
+    void roundTrip_data();
+    void roundTrip();
+    void reopenKeepsHistory();
+    void emptyFileGetsTheSchema();
+    void fileAndFolderModes();
+    void openFailure_data();
+    void openFailure();
+    void openFailsWhenTheFolderCannotBeMade();
+    void openFailsWhenTheFileIsNotWritable();
+
+private:
+    TestHome m_home;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_path;
+    std::unique_ptr<HistoryStore> m_store;
+
+    void addAll(const QList<ClipboardItem> &items);
+};
+
+void HistoryStoreTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_path = m_dir->filePath(QStringLiteral("tallyclip/default.realm"));
+    QString error;
+    m_store = HistoryStore::open(m_path, &error);
+    QVERIFY2(m_store, qPrintable(error));
+}
+
+void HistoryStoreTest::cleanup()
+{
+    m_store.reset();
+    m_dir.reset();
+}
+
+void HistoryStoreTest::addAll(const QList<ClipboardItem> &items)
+{
+    QString error;
+    const bool written = m_store->write([&] {
+        for (const ClipboardItem &item : items)
+            m_store->add(item);
+    }, &error);
+    QVERIFY2(written, qPrintable(error));
+}
+
+void HistoryStoreTest::createdItem()
+{
+    const qint64 before = QDateTime::currentMSecsSinceEpoch() * 1000;
+    const ClipboardItem item = ClipboardItem::create(QStringLiteral("copied"));
+    const qint64 after = (QDateTime::currentMSecsSinceEpoch() + 1) * 1000;
+
+    QCOMPARE(item.text, QStringLiteral("copied"));
+    QVERIFY(item.timestamp >= before && item.timestamp <= after);
+    static const QRegularExpression canonical(QStringLiteral("^[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$"));
+    QVERIFY2(canonical.match(item.id).hasMatch(), qPrintable(item.id));
+    QVERIFY(!QUuid::fromString(item.id).isNull());
+    QVERIFY(ClipboardItem::create(QStringLiteral("copied")).id != item.id);
+}
+
+void HistoryStoreTest::addAndFind()
+{
+    const ClipboardItem item = itemWith(QStringLiteral("first"), 100);
+    addAll({item});
+    QCOMPARE(m_store->count(), 1);
+    QCOMPARE(m_store->findById(item.id), item);
+    QVERIFY(!m_store->findById(ClipboardItem::newId()));
+}
+
+void HistoryStoreTest::duplicateIdFailsTheWholeWrite()
+{
+    const ClipboardItem item = itemWith(QStringLiteral("first"), 100);
+    QString error;
+    const bool written = m_store->write([&] {
+        m_store->add(itemWith(QStringLiteral("other"), 50));
+        m_store->add(item);
+        m_store->add(ClipboardItem{item.id, QStringLiteral("again"), 200});
+    }, &error);
+    QVERIFY(!written);
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(m_store->count(), 0);
+}
+
+void HistoryStoreTest::update()
+{
+    const ClipboardItem item = itemWith(QStringLiteral("alpha"), 100);
+    addAll({item, itemWith(QStringLiteral("beta"), 200)});
+    QVERIFY(m_store->write([&] { m_store->update(item.id, QStringLiteral("alpha\nGamma"), 300); }));
+
+    QCOMPARE(m_store->findById(item.id), (ClipboardItem{item.id, QStringLiteral("alpha\nGamma"), 300}));
+    QCOMPARE(m_store->itemAt(0, SortOrder::Descending)->id, item.id);
+    // The search column follows the text.
+    QCOMPARE(textsOf(m_store->search(QStringLiteral("gamma"), SortOrder::Descending, 15)),
+             QStringList{QStringLiteral("alpha\nGamma")});
+}
+
+void HistoryStoreTest::remove()
+{
+    const ClipboardItem first = itemWith(QStringLiteral("same"), 100);
+    const ClipboardItem second = itemWith(QStringLiteral("same"), 200);
+    addAll({first, second});
+    QVERIFY(m_store->write([&] { m_store->remove(first.id); }));
+    QCOMPARE(m_store->count(), 1);
+    QVERIFY(!m_store->findById(first.id));
+    QCOMPARE(m_store->findById(second.id), second);
+}
+
+void HistoryStoreTest::removeOlderThanKeepsTheCutoff()
+{
+    const qint64 cutoff = 1'000'000;
+    addAll({itemWith(QStringLiteral("older"), cutoff - 1), itemWith(QStringLiteral("at"), cutoff),
+            itemWith(QStringLiteral("newer"), cutoff + 1)});
+    QCOMPARE(m_store->countOlderThan(cutoff), 1);
+    QVERIFY(m_store->write([&] { m_store->removeOlderThan(cutoff); }));
+    QCOMPARE(textsOf(m_store->search(QString(), SortOrder::Ascending, -1)),
+             (QStringList{QStringLiteral("at"), QStringLiteral("newer")}));
+    QCOMPARE(m_store->countOlderThan(cutoff), 0);
+}
+
+void HistoryStoreTest::removeAll()
+{
+    addAll({itemWith(QStringLiteral("a"), 1), itemWith(QStringLiteral("b"), 2)});
+    QVERIFY(m_store->write([&] { m_store->removeAll(); }));
+    QCOMPARE(m_store->count(), 0);
+    QVERIFY(!m_store->itemAt(0, SortOrder::Descending));
+}
+
+void HistoryStoreTest::itemAtBothOrders()
+{
+    // Added out of time order, so insertion order alone would be wrong.
+    addAll({itemWith(QStringLiteral("middle"), 200), itemWith(QStringLiteral("oldest"), 100),
+            itemWith(QStringLiteral("newest"), 300)});
+    QCOMPARE(m_store->itemAt(0, SortOrder::Ascending)->text, QStringLiteral("oldest"));
+    QCOMPARE(m_store->itemAt(2, SortOrder::Ascending)->text, QStringLiteral("newest"));
+    QCOMPARE(m_store->itemAt(0, SortOrder::Descending)->text, QStringLiteral("newest"));
+    QCOMPARE(m_store->itemAt(1, SortOrder::Descending)->text, QStringLiteral("middle"));
+    QVERIFY(!m_store->itemAt(3, SortOrder::Descending));
+    QVERIFY(!m_store->itemAt(-1, SortOrder::Ascending));
+}
+
+void HistoryStoreTest::tiesBreakByInsertionOrder()
+{
+    // Ids in reverse of insertion order, so ordering by id would show.
+    addAll({ClipboardItem{QStringLiteral("C"), QStringLiteral("first"), 500},
+            ClipboardItem{QStringLiteral("B"), QStringLiteral("second"), 500},
+            ClipboardItem{QStringLiteral("Z"), QStringLiteral("earlier"), 400},
+            ClipboardItem{QStringLiteral("A"), QStringLiteral("third"), 500}});
+    const QStringList ascending{QStringLiteral("earlier"), QStringLiteral("first"), QStringLiteral("second"),
+                                QStringLiteral("third")};
+    QStringList descending = ascending;
+    std::reverse(descending.begin(), descending.end());
+
+    QCOMPARE(textsOf(m_store->search(QString(), SortOrder::Ascending, -1)), ascending);
+    QCOMPARE(textsOf(m_store->search(QString(), SortOrder::Descending, -1)), descending);
+    for (int i = 0; i < ascending.size(); ++i) {
+        QCOMPARE(m_store->itemAt(i, SortOrder::Ascending)->text, ascending[i]);
+        QCOMPARE(m_store->itemAt(i, SortOrder::Descending)->text, descending[i]);
+    }
+}
+
+void HistoryStoreTest::containsText_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<bool>("found");
+
+    QTest::newRow("same text") << QStringLiteral("Hello World") << true;
+    QTest::newRow("other case") << QStringLiteral("hello world") << false;
+    QTest::newRow("part") << QStringLiteral("Hello") << false;
+    QTest::newRow("trailing space") << QStringLiteral("Hello World ") << false;
+    QTest::newRow("precomposed as stored") << QStringLiteral("caf\u00e9") << true;
+    QTest::newRow("decomposed spelling") << QStringLiteral("cafe\u0301") << false;
+    QTest::newRow("with NUL") << QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b") << true;
+    QTest::newRow("up to the NUL") << QStringLiteral("a") << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+void HistoryStoreTest::containsText()
+{
+    QFETCH(QString, query);
+    QFETCH(bool, found);
+    addAll({itemWith(QStringLiteral("Hello World"), 1), itemWith(QStringLiteral("caf\u00e9"), 2),
+            itemWith(QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b"), 3)});
+    QCOMPARE(m_store->containsText(query), found);
+}
+
+void HistoryStoreTest::search_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QStringList>("expected"); // newest first
+
+    const QString hello = QStringLiteral("Hello World");
+    const QString precomposed = QStringLiteral("Caf\u00e9 au lait");
+    const QString decomposed = QStringLiteral("cafe\u0301 noir");
+    const QString percent = QStringLiteral("100% pure");
+    const QString underscore = QStringLiteral("snake_case_name");
+    const QString greek = QStringLiteral("\u039F\u0394\u039F\u03A3");  // ΟΔΟΣ
+    const QString nul = QStringLiteral("before") + QChar(u'\0') + QStringLiteral("after");
+
+    QTest::newRow("empty query matches all")
+        << QString() << QStringList{nul, greek, underscore, percent, decomposed, precomposed, hello};
+    QTest::newRow("lower-case query") << QStringLiteral("hello") << QStringList{hello};
+    QTest::newRow("upper-case query") << QStringLiteral("WORLD") << QStringList{hello};
+    QTest::newRow("precomposed query finds both spellings")
+        << QStringLiteral("caf\u00e9") << QStringList{decomposed, precomposed};
+    QTest::newRow("decomposed query finds both spellings")
+        << QStringLiteral("CAFE\u0301") << QStringList{decomposed, precomposed};
+    QTest::newRow("base letter alone is another letter") << QStringLiteral("cafe ") << QStringList{};
+    QTest::newRow("leading space is part of the query") << QStringLiteral(" world") << QStringList{hello};
+    QTest::newRow("leading space at the start matches nothing") << QStringLiteral(" hello") << QStringList{};
+    QTest::newRow("percent is literal") << QStringLiteral("0% p") << QStringList{percent};
+    QTest::newRow("percent is no wildcard") << QStringLiteral("100%re") << QStringList{};
+    QTest::newRow("underscore is literal") << QStringLiteral("e_c") << QStringList{underscore};
+    QTest::newRow("underscore is no wildcard") << QStringLiteral("s_ake") << QStringList{};
+    // Folding, not lower-casing: final and medial sigma are one letter.
+    QTest::newRow("final sigma") << QStringLiteral("\u03BF\u03B4\u03BF\u03C2") << QStringList{greek};
+    QTest::newRow("text after a NUL") << QStringLiteral("after") << QStringList{nul};
+    QTest::newRow("across a NUL") << QStringLiteral("e") + QChar(u'\0') + QStringLiteral("a") << QStringList{nul};
+    QTest::newRow("no match") << QStringLiteral("zqxj") << QStringList{};
+}
+
+void HistoryStoreTest::search()
+{
+    QFETCH(QString, query);
+    QFETCH(QStringList, expected);
+
+    QList<ClipboardItem> items;
+    const QStringList texts = QStringList{QStringLiteral("Hello World"), QStringLiteral("Caf\u00e9 au lait"),
+                                          QStringLiteral("cafe\u0301 noir"), QStringLiteral("100% pure"),
+                                          QStringLiteral("snake_case_name"), QStringLiteral("\u039F\u0394\u039F\u03A3"),
+                                          QStringLiteral("before") + QChar(u'\0') + QStringLiteral("after")};
+    for (int i = 0; i < texts.size(); ++i)
+        items.append(itemWith(texts[i], 100 + i));
+    addAll(items);
+
+    QCOMPARE(textsOf(m_store->search(query, SortOrder::Descending, -1)), expected);
+    std::reverse(expected.begin(), expected.end());
+    QCOMPARE(textsOf(m_store->search(query, SortOrder::Ascending, -1)), expected);
+}
+
+void HistoryStoreTest::searchLimitAndOrder()
+{
+    QList<ClipboardItem> items;
+    for (int i = 0; i < 20; ++i) {
+        items.append(itemWith(QStringLiteral("match %1").arg(i), 1000 + i));
+        items.append(itemWith(QStringLiteral("other %1").arg(i), 1000 + i));
+    }
+    addAll(items);
+
+    const QList<ClipboardItem> newest = m_store->search(QStringLiteral("MATCH"), SortOrder::Descending, 15);
+    QCOMPARE(newest.size(), 15);
+    QCOMPARE(newest.first().text, QStringLiteral("match 19"));
+    QCOMPARE(newest.last().text, QStringLiteral("match 5"));
+    const QList<ClipboardItem> oldest = m_store->search(QStringLiteral("match"), SortOrder::Ascending, 15);
+    QCOMPARE(oldest.first().text, QStringLiteral("match 0"));
+    QCOMPARE(oldest.last().text, QStringLiteral("match 14"));
+    QCOMPARE(m_store->search(QStringLiteral("match"), SortOrder::Ascending, -1).size(), 20);
+    QCOMPARE(m_store->search(QStringLiteral("match"), SortOrder::Ascending, 0).size(), 0);
+    QCOMPARE(m_store->search(QString(), SortOrder::Descending, 15).size(), 15);
+}
+
+void HistoryStoreTest::committedOncePerOuterWrite()
+{
+    QSignalSpy committed(m_store.get(), &HistoryStore::committed);
+    QVERIFY(m_store->write([&] {
+        m_store->add(itemWith(QStringLiteral("a"), 1));
+        QVERIFY(m_store->inWriteTransaction());
+        QVERIFY(m_store->write([&] { m_store->add(itemWith(QStringLiteral("b"), 2)); }));
+        QCOMPARE(committed.count(), 0);
+    }));
+    QCOMPARE(committed.count(), 1);
+    QVERIFY(!m_store->inWriteTransaction());
+    QVERIFY(m_store->write([] {}));
+    QCOMPARE(committed.count(), 2);
+}
+
+void HistoryStoreTest::rolledBackWriteEmitsNothing()
+{
+    const ClipboardItem item = itemWith(QStringLiteral("a"), 1);
+    addAll({item});
+    QSignalSpy committed(m_store.get(), &HistoryStore::committed);
+    QVERIFY(!m_store->write([&] { m_store->add(item); }));
+    QCOMPARE(committed.count(), 0);
+    // A failure does not stick to the next write.
+    QVERIFY(m_store->write([&] { m_store->add(itemWith(QStringLiteral("b"), 2)); }));
+    QCOMPARE(committed.count(), 1);
+    QCOMPARE(m_store->count(), 2);
+}
+
+void HistoryStoreTest::nestedWriteJoinsTheOuter()
+{
+    const ClipboardItem existing = itemWith(QStringLiteral("existing"), 1);
+    addAll({existing});
+
+    // An inner write that succeeds is still undone when the outer fails.
+    bool innerWritten = false;
+    QVERIFY(!m_store->write([&] {
+        innerWritten = m_store->write([&] { m_store->add(itemWith(QStringLiteral("inner"), 2)); });
+        m_store->add(existing);
+    }));
+    QVERIFY(innerWritten);
+    QCOMPARE(m_store->count(), 1);
+
+    // An inner failure fails the outer write.
+    QString innerError;
+    QString outerError;
+    QVERIFY(!m_store->write([&] {
+        m_store->add(itemWith(QStringLiteral("outer"), 3));
+        QVERIFY(!m_store->write([&] { m_store->add(existing); }, &innerError));
+    }, &outerError));
+    QVERIFY(!innerError.isEmpty());
+    QCOMPARE(outerError, innerError);
+    QCOMPARE(m_store->count(), 1);
+}
+
+void HistoryStoreTest::changesAfterAFailureAreUndone()
+{
+    const ClipboardItem existing = itemWith(QStringLiteral("existing"), 1);
+    addAll({existing});
+    QVERIFY(!m_store->write([&] {
+        m_store->add(existing);
+        m_store->removeAll();
+        m_store->add(itemWith(QStringLiteral("later"), 2));
+    }));
+    QCOMPARE(textsOf(m_store->search(QString(), SortOrder::Ascending, -1)), QStringList{QStringLiteral("existing")});
+}
+
+void HistoryStoreTest::changeOutsideWriteIsRefused()
+{
+    ConsoleCapture console;
+    m_store->add(itemWith(QStringLiteral("loose"), 1));
+    QCOMPARE(m_store->count(), 0);
+    QCOMPARE(console.lines().size(), 1);
+    QVERIFY(!console.lines().first().contains(QStringLiteral("loose")));
+}
+
+void HistoryStoreTest::otherConnectionSeesOnlyCommittedData()
+{
+    QString error;
+    std::unique_ptr<HistoryStore> reader = HistoryStore::open(m_path, &error);
+    QVERIFY2(reader, qPrintable(error));
+    QVERIFY(m_store->write([&] {
+        m_store->add(itemWith(QStringLiteral("pending"), 1));
+        QCOMPARE(m_store->count(), 1);
+        QCOMPARE(reader->count(), 0);
+    }));
+    QCOMPARE(reader->count(), 1);
+    QCOMPARE(reader->itemAt(0, SortOrder::Descending)->text, QStringLiteral("pending"));
+}
+
+void HistoryStoreTest::roundTrip_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("empty") << QString();
+    QTest::newRow("NUL characters") << QStringLiteral("start") + QChar(u'\0') + QStringLiteral("middle") + QChar(u'\0');
+    QTest::newRow("only NUL") << QString(3, QChar(u'\0'));
+    QTest::newRow("replacement characters from invalid UTF-8")
+        << QString::fromUtf8("ok \xff\xfe bad \xc3 end") + QStringLiteral(" \uFFFD");
+    QTest::newRow("emoji and joiners") << QStringLiteral("👍🏽 family 👨‍👩‍👧 flag 🇩🇪");
+    QTest::newRow("line breaks and tabs") << QStringLiteral("a\r\nb\tc\n\n");
+    QString large;
+    large.reserve(10 * 1024 * 1024);
+    const QString chunk = QStringLiteral("line of text ü ✓ 😀") + QChar(u'\0') + QLatin1Char('\n');
+    while (large.size() < 10 * 1024 * 1024)
+        large += chunk;
+    QTest::newRow("10 MB") << large;
+}
+
+void HistoryStoreTest::roundTrip()
+{
+    QFETCH(QString, text);
+    const ClipboardItem item = itemWith(text, 42);
+    addAll({item});
+    const std::optional<ClipboardItem> found = m_store->findById(item.id);
+    QVERIFY(found);
+    QCOMPARE(found->text.size(), text.size());
+    QVERIFY(found->text == text);
+    QVERIFY(m_store->containsText(text));
+    QVERIFY(m_store->search(QString(), SortOrder::Descending, 1).first().text == text);
+
+    const QString updated = text + QChar(u'\0') + QStringLiteral("+");
+    QVERIFY(m_store->write([&] { m_store->update(item.id, updated, 43); }));
+    QVERIFY(m_store->findById(item.id)->text == updated);
+}
+
+void HistoryStoreTest::reopenKeepsHistory()
+{
+    const QList<ClipboardItem> items{itemWith(QStringLiteral("one"), 1), itemWith(QStringLiteral("two"), 2)};
+    addAll(items);
+    m_store.reset();
+    QVERIFY(!QFile::exists(m_path + QStringLiteral("-wal")));
+
+    QString error;
+    m_store = HistoryStore::open(m_path, &error);
+    QVERIFY2(m_store, qPrintable(error));
+    QCOMPARE(m_store->search(QString(), SortOrder::Ascending, -1), items);
+    QCOMPARE(m_store->path(), m_path);
+}
+
+void HistoryStoreTest::emptyFileGetsTheSchema()
+{
+    m_store.reset();
+    QVERIFY(QFile::remove(m_path));
+    writeBytes(m_path, QByteArray());
+    QString error;
+    m_store = HistoryStore::open(m_path, &error);
+    QVERIFY2(m_store, qPrintable(error));
+    addAll({itemWith(QStringLiteral("one"), 1)});
+    QCOMPARE(m_store->count(), 1);
+}
+
+void HistoryStoreTest::fileAndFolderModes()
+{
+    QCOMPARE(modeOf(QFileInfo(m_path).absolutePath()), 0700);
+    QCOMPARE(modeOf(m_path), 0600);
+    // The log files SQLite makes next to it carry the same mode.
+    addAll({itemWith(QStringLiteral("secret"), 1)});
+    QCOMPARE(modeOf(m_path + QStringLiteral("-wal")), 0600);
+    QCOMPARE(modeOf(m_path + QStringLiteral("-shm")), 0600);
+}
+
+void HistoryStoreTest::openFailure_data()
+{
+    QTest::addColumn<Fixture>("fixture");
+    QTest::addColumn<QString>("described"); // part of the error
+
+    QTest::newRow("random bytes") << Fixture::Garbage << QStringLiteral("not a database");
+    QTest::newRow("text file") << Fixture::TextFile << QStringLiteral("not a database");
+    QTest::newRow("damaged header") << Fixture::DamagedHeader << QStringLiteral("not a database");
+    QTest::newRow("damaged schema page") << Fixture::DamagedSchemaPage << QStringLiteral("malformed");
+    QTest::newRow("foreign table") << Fixture::ForeignTable << QStringLiteral("notes");
+    QTest::newRow("foreign columns") << Fixture::ForeignColumns << QStringLiteral("ClipboardItem");
+    QTest::newRow("extra table") << Fixture::ExtraTable << QStringLiteral("extra");
+    QTest::newRow("other schema version") << Fixture::OtherSchemaVersion << QStringLiteral("version 3");
+    QTest::newRow("foreign table in a pending log") << Fixture::ForeignWithPendingLog << QStringLiteral("notes");
+}
+
+void HistoryStoreTest::openFailure()
+{
+    QFETCH(Fixture, fixture);
+    QFETCH(QString, described);
+    m_store.reset();
+    QVERIFY(QFile::remove(m_path));
+    makeFixture(fixture, m_path);
+    if (QTest::currentTestFailed())
+        return;
+    const QString folder = QFileInfo(m_path).absolutePath();
+    const QMap<QString, QByteArray> before = snapshot(folder);
+
+    QString error;
+    std::unique_ptr<HistoryStore> store = HistoryStore::open(m_path, &error);
+    QVERIFY(!store);
+    QVERIFY2(error.contains(described), qPrintable(error));
+    // Every file as it was: no schema added, no log checkpointed, none left behind.
+    QCOMPARE(snapshot(folder), before);
+}
+
+void HistoryStoreTest::openFailsWhenTheFolderCannotBeMade()
+{
+    const QString blocker = m_dir->filePath(QStringLiteral("plain-file"));
+    writeBytes(blocker, "x");
+    QString error;
+    QVERIFY(!HistoryStore::open(blocker + QStringLiteral("/tallyclip/default.realm"), &error));
+    QVERIFY2(error.contains(QStringLiteral("unable to open")), qPrintable(error));
+}
+
+void HistoryStoreTest::openFailsWhenTheFileIsNotWritable()
+{
+    if (::geteuid() == 0)
+        QSKIP("root may write any file");
+    addAll({itemWith(QStringLiteral("one"), 1)});
+    m_store.reset();
+    QVERIFY(QFile::setPermissions(m_path, QFile::ReadOwner));
+    const QMap<QString, QByteArray> before = snapshot(QFileInfo(m_path).absolutePath());
+    QString error;
+    QVERIFY(!HistoryStore::open(m_path, &error));
+    QVERIFY2(error.contains(QStringLiteral("readonly")), qPrintable(error));
+    QCOMPARE(snapshot(QFileInfo(m_path).absolutePath()), before);
+
+    QVERIFY(QFile::setPermissions(m_path, QFileDevice::Permissions()));
+    QVERIFY(!HistoryStore::open(m_path, &error));
+    QVERIFY2(error.contains(QStringLiteral("unable to open")), qPrintable(error));
+}
+
+QTEST_GUILESS_MAIN(HistoryStoreTest)
+#include "tst_history_store.moc"

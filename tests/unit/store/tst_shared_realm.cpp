@@ -1,0 +1,110 @@
+#include "TestHome.h"
+#include "store/HistoryStore.h"
+#include "store/SharedRealm.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <sys/stat.h>
+
+namespace {
+
+// Thrown by the tests' failure handler in place of ending the process.
+struct OpenFailed
+{
+    QString error;
+};
+
+QByteArray checksum(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                                          : QByteArray();
+}
+
+} // namespace
+
+// The configuration is built once per process, so the cases run in order
+// against one home: first a file that cannot be opened, then a good one.
+class SharedRealmTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void configurationNamesTheDataFolder();
+    void unopenableFileRunsTheFailureHandler();
+    void opensOnceAndKeepsTheStore();
+    void storeForTestingTakesPrecedence();
+
+private:
+    TestHome m_home;
+};
+
+void SharedRealmTest::configurationNamesTheDataFolder()
+{
+    QCOMPARE(realmConfiguration().path, m_home.historyFile());
+    QCOMPARE(&realmConfiguration(), &realmConfiguration());
+}
+
+void SharedRealmTest::unopenableFileRunsTheFailureHandler()
+{
+    QVERIFY(QDir().mkpath(QFileInfo(m_home.historyFile()).absolutePath()));
+    QFile file(m_home.historyFile());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("my notes, not a database\n");
+    file.close();
+    const QByteArray before = checksum(m_home.historyFile());
+
+    QStringList errors;
+    setStoreOpenFailureHandler([&](const QString &error) {
+        errors.append(error);
+        throw OpenFailed{error};
+    });
+    try {
+        sharedRealm();
+        QFAIL("the store opened");
+    } catch (const OpenFailed &) {
+    }
+    setStoreOpenFailureHandler(nullptr);
+
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(QStringLiteral("not a database")), qPrintable(errors.first()));
+    QCOMPARE(checksum(m_home.historyFile()), before);
+}
+
+void SharedRealmTest::opensOnceAndKeepsTheStore()
+{
+    const QString folder = QFileInfo(m_home.historyFile()).absolutePath();
+    QVERIFY(QDir(folder).removeRecursively());
+    setStoreOpenFailureHandler([](const QString &error) { throw OpenFailed{error}; });
+
+    HistoryStore &store = sharedRealm();
+    QCOMPARE(store.path(), m_home.historyFile());
+    QCOMPARE(&sharedRealm(), &store);
+    QVERIFY(store.write([&] { store.add(ClipboardItem::create(QStringLiteral("kept"))); }));
+    QCOMPARE(sharedRealm().count(), 1);
+
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(folder).constData(), &info), 0);
+    QCOMPARE(int(info.st_mode & 07777), 0700);
+    setStoreOpenFailureHandler(nullptr);
+}
+
+void SharedRealmTest::storeForTestingTakesPrecedence()
+{
+    HistoryStore &opened = sharedRealm();
+    QTemporaryDir dir;
+    QString error;
+    std::unique_ptr<HistoryStore> injected = HistoryStore::open(dir.filePath(QStringLiteral("test.realm")), &error);
+    QVERIFY2(injected, qPrintable(error));
+
+    setSharedRealmForTesting(injected.get());
+    QCOMPARE(&sharedRealm(), injected.get());
+    setSharedRealmForTesting(nullptr);
+    QCOMPARE(&sharedRealm(), &opened);
+}
+
+QTEST_GUILESS_MAIN(SharedRealmTest)
+#include "tst_shared_realm.moc"
