@@ -150,43 +150,38 @@ int main(int argc, char **argv)
     view.show();
     QCoreApplication::processEvents();
     QLineEdit *search = view.searchField();
-    const QString noMatch = QStringLiteral("qzxv");
 
-    // The search text becomes one that matches nothing: the whole history is
-    // scanned and 15 rows go.
-    std::vector<double> firstKey;
-    std::vector<double> firstKeyPainted;
-    // One more keystroke while nothing matches: known to find nothing.
-    std::vector<double> nextKey;
-    std::vector<double> nextKeyPainted;
-    for (int run = 0; run < kRuns; ++run) {
-        search->setText(QString());
-        settle(view);
-        // A commit (a new copy, say) makes the view forget what found nothing.
-        store->write([] {});
-        QElapsedTimer timer;
-        timer.start();
-        search->setText(noMatch);
-        firstKey.push_back(milliseconds(timer));
-        view.grab();
-        firstKeyPainted.push_back(milliseconds(timer));
-        settle(view);
-
-        search->setText(noMatch.left(3));
-        timer.restart();
-        search->setText(noMatch);
-        nextKey.push_back(milliseconds(timer));
-        view.grab();
-        nextKeyPainted.push_back(milliseconds(timer));
-        if (!view.listArea()->list()->rows().isEmpty()) {
-            std::fprintf(stderr, "the no-match query matched\n");
-            return 1;
+    // The search text goes from empty to one that matches nothing, as a
+    // paste into the field would: the 15 rows go and the empty state shows.
+    // Four characters are looked up in the store's trigram index; one or two
+    // are too short for it, and the whole history is read.
+    const struct {
+        const char *label;
+        QString query;
+    } searches[] = {
+        {"search keystroke, no match, 4 characters: list updated", QStringLiteral("qzxv")},
+        {"search keystroke, no match, 2 characters: list updated", QStringLiteral("qz")},
+    };
+    for (const auto &[label, query] : searches) {
+        std::vector<double> updated;
+        std::vector<double> painted;
+        for (int run = 0; run < kRuns; ++run) {
+            search->setText(QString());
+            settle(view);
+            QElapsedTimer timer;
+            timer.start();
+            search->setText(query);
+            updated.push_back(milliseconds(timer));
+            view.grab();
+            painted.push_back(milliseconds(timer));
+            if (!view.listArea()->list()->rows().isEmpty()) {
+                std::fprintf(stderr, "the query \"%s\" matched\n", qPrintable(query));
+                return 1;
+            }
         }
+        row(label, median(updated));
+        row("  ... and painted", median(painted));
     }
-    row("search keystroke, no match (full scan): list updated", median(firstKey));
-    row("  ... and painted", median(firstKeyPainted));
-    row("next keystroke, still no match (no scan): list updated", median(nextKey));
-    row("  ... and painted", median(nextKeyPainted));
 
     setSharedRealmForTesting(nullptr);
     SettingsStore::setStandardForTesting(nullptr);

@@ -1,11 +1,13 @@
 // Times the history store at a realistic size: 100,000 entries (or the
 // count given as the one argument) of mixed text (phrases, URLs, code,
-// prose, identifiers), built from a fixed seed.
+// prose, identifiers), built from a fixed seed, and reads the process's
+// resident memory with the store empty and full.
 
 #include "store/HistoryStore.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStringList>
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <malloc.h>
 #include <vector>
 
 namespace {
@@ -152,9 +155,44 @@ double once(const std::function<void()> &run)
     return timer.nsecsElapsed() / 1e6;
 }
 
-void row(const char *what, double ms)
+void row(const QString &what, double ms)
 {
-    std::printf("| %-52s | %10.3f |\n", what, ms);
+    std::printf("| %-60s | %10.3f |\n", qPrintable(what), ms);
+}
+
+// A field of /proc/self/status in kB, e.g. VmRSS (resident now) or VmHWM (peak).
+long statusKb(const QByteArray &field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+struct Memory
+{
+    QString when;
+    long rss;
+    long peak;
+    long file; // file pages mapped, the store's among them when it maps the file
+};
+std::vector<Memory> memory;
+
+void noteMemory(const QString &when)
+{
+    memory.push_back(Memory{when, statusKb("VmRSS"), statusKb("VmHWM"), statusKb("RssFile")});
+}
+
+// Starts the peak figure afresh from the current resident size.
+void resetPeak()
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (clearRefs.open(QIODevice::WriteOnly))
+        clearRefs.write("5");
 }
 
 } // namespace
@@ -175,6 +213,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(path), qPrintable(error));
         return 1;
     }
+    resetPeak();
+    store->search(QString(), SortOrder::Descending, 15);
+    store->search(QStringLiteral("zqxj"), SortOrder::Descending, 15);
+    noteMemory(QStringLiteral("empty store, opened and searched"));
 
     QRandomGenerator random(20240101);
     std::vector<ClipboardItem> items;
@@ -188,32 +230,62 @@ int main(int argc, char **argv)
 
     std::printf("History store, %d entries, mean length %.0f characters, medians of %d runs\n\n",
                 entries, double(characters) / entries, kRuns);
-    std::printf("| %-52s | %10s |\n|%s|%s|\n", "operation", "ms", "------------------------------------------------------", "------------");
-    row("bulk insert, one transaction", once([&] {
+    std::printf("| %-60s | %10s |\n|%s|%s|\n", "operation", "ms",
+                "--------------------------------------------------------------", "------------");
+    row(QStringLiteral("bulk insert, one transaction"), once([&] {
         store->write([&] {
             for (const ClipboardItem &item : items)
                 store->add(item);
         });
     }));
-    store.reset();
-    row("open the existing store", once([&] { store = HistoryStore::open(path, &error); }));
-
-    const QString missing = QStringLiteral("no such text anywhere");
-    row("first 15 by timestamp, ascending", timed([&] { store->search(QString(), SortOrder::Ascending, 15); }));
-    row("first 15 by timestamp, descending", timed([&] { store->search(QString(), SortOrder::Descending, 15); }));
-    row("item at index 9, descending", timed([&] { store->itemAt(9, SortOrder::Descending); }));
-    row("count", timed([&] { store->count(); }));
-    row("search, no match (\"zqxj\"), first 15", timed([&] { store->search(QStringLiteral("zqxj"), SortOrder::Descending, 15); }));
-    row("search, common word (\"the\"), first 15", timed([&] { store->search(QStringLiteral("the"), SortOrder::Descending, 15); }));
-    row("search, accented word (Zurich, u-umlaut), first 15", timed([&] { store->search(QStringLiteral("zürich"), SortOrder::Descending, 15); }));
-    row("contains text, absent (duplicate check)", timed([&] { store->containsText(missing); }));
-
-    return 0;
+    // Only what the reads below need is kept, so the memory figures are the store's.
     const qint64 cutoff = items[entries / 2].timestamp;
-    row("delete older than a cut-off (half the entries)", once([&] {
+    const QString present = items[entries / 3].text;
+    std::vector<ClipboardItem>().swap(items);
+    malloc_trim(0);
+    store.reset();
+    resetPeak();
+    row(QStringLiteral("open the existing store"), once([&] { store = HistoryStore::open(path, &error); }));
+    noteMemory(QStringLiteral("full store, opened"));
+
+    row(QStringLiteral("first 15 by timestamp, ascending"), timed([&] { store->search(QString(), SortOrder::Ascending, 15); }));
+    row(QStringLiteral("first 15 by timestamp, descending"), timed([&] { store->search(QString(), SortOrder::Descending, 15); }));
+    row(QStringLiteral("item at index 9, descending"), timed([&] { store->itemAt(9, SortOrder::Descending); }));
+    row(QStringLiteral("count"), timed([&] { store->count(); }));
+
+    // The search field asks for the first 15, newest first.
+    const auto search = [&](const QString &query, const QString &what) {
+        const qint64 matches = store->search(query, SortOrder::Descending, -1).size();
+        row(QStringLiteral("search %1 (\"%2\", %3 matches)").arg(what, query).arg(matches),
+            timed([&] { store->search(query, SortOrder::Descending, 15); }));
+    };
+    search(QStringLiteral("zqxj"), QStringLiteral("no match"));
+    noteMemory(QStringLiteral("full store, after a no-match search of 4 characters"));
+    search(QStringLiteral("ord-12345-"), QStringLiteral("rare"));
+    search(QStringLiteral("the"), QStringLiteral("common word"));
+    search(QStringLiteral("zürich"), QStringLiteral("accented word"));
+    search(QStringLiteral("example.com"), QStringLiteral("common phrase"));
+    search(QStringLiteral("please review"), QStringLiteral("common words side by side"));
+    search(QStringLiteral("quickly because however"), QStringLiteral("long phrase of common words"));
+    search(QStringLiteral("zq"), QStringLiteral("no match, 2 characters"));
+    search(QStringLiteral("\u0436"), QStringLiteral("no match, 1 character"));
+    noteMemory(QStringLiteral("full store, after no-match searches of 1-2 characters"));
+    search(QStringLiteral("e"), QStringLiteral("common, 1 character"));
+    row(QStringLiteral("contains text, absent (duplicate check)"),
+        timed([&] { store->containsText(QStringLiteral("no such text anywhere")); }));
+    row(QStringLiteral("contains text, present (duplicate check)"), timed([&] { store->containsText(present); }));
+
+    if (qEnvironmentVariableIsSet("KEEP")) return 0;
+    row(QStringLiteral("delete older than a cut-off (half the entries)"), once([&] {
         store->write([&] { store->removeOlderThan(cutoff); });
     }));
-    std::printf("\nFile: %.1f MB; %lld entries left.\n",
+    std::printf("\nFile: %.1f MB; %lld entries left.\n\n",
                 QFileInfo(path).size() / 1e6, static_cast<long long>(store->count()));
+
+    std::printf("| %-60s | %9s | %9s | %9s |\n|%s|%s|%s|%s|\n", "resident memory (kB)", "VmRSS", "VmHWM",
+                "RssFile", "--------------------------------------------------------------", "-----------",
+                "-----------", "-----------");
+    for (const Memory &figure : memory)
+        std::printf("| %-60s | %9ld | %9ld | %9ld |\n", qPrintable(figure.when), figure.rss, figure.peak, figure.file);
     return 0;
 }

@@ -70,10 +70,12 @@ constexpr int kSchemaSize = int(std::size(kSchema));
 
 constexpr char kColumns[] = "SELECT id, text, timestamp FROM ClipboardItem";
 
-// Up to this many index matches are sorted by timestamp; more are met by
-// walking the timestamp index. Either costs about a millisecond here at
-// 100,000 entries.
-constexpr size_t kFewMatches = 1000;
+// A search first reads this many keys in order: a common key has `limit`
+// matches among them sooner than the index would list all of its matches.
+constexpr qint64 kKeysReadFirst = 4000;
+// Up to this many index matches are put in order by looking up their
+// timestamps one by one; more are met by walking the timestamp index.
+constexpr size_t kFewMatches = 200;
 
 // Ties in timestamp break by insertion order; the timestamp index ends in
 // rowid, so both orders are read straight from it.
@@ -83,18 +85,12 @@ const char *orderBy(SortOrder order)
                                          : " ORDER BY timestamp DESC, rowid DESC";
 }
 
-// contains(haystack, needle): whether the bytes of needle occur in haystack.
-// Faster than instr(), which steps and compares one character at a time;
-// UTF-8 never matches inside a character, so bytes are enough.
-void containsFunction(sqlite3_context *context, int, sqlite3_value **arguments)
+// Whether the bytes of needle occur in haystack. UTF-8 never matches
+// inside a character, so comparing bytes is enough.
+bool containsBytes(QByteArrayView haystack, QByteArrayView needle)
 {
-    const void *haystack = sqlite3_value_blob(arguments[0]);
-    const int haystackSize = sqlite3_value_bytes(arguments[0]);
-    const void *needle = sqlite3_value_blob(arguments[1]);
-    const int needleSize = sqlite3_value_bytes(arguments[1]);
-    const bool found = needleSize == 0
-        || (haystack && memmem(haystack, size_t(haystackSize), needle, size_t(needleSize)));
-    sqlite3_result_int(context, found ? 1 : 0);
+    return needle.isEmpty()
+        || (!haystack.isEmpty() && memmem(haystack.data(), size_t(haystack.size()), needle.data(), size_t(needle.size())));
 }
 
 // index_text(key): the key as the trigram index is given it. The index
@@ -237,15 +233,11 @@ QString prepare(sqlite3 *db)
         return failure;
     if (failure = execute(db, "PRAGMA synchronous=NORMAL"); !failure.isEmpty())
         return failure;
-    // Searches read every key; reading the file mapped saves a copy per page.
-    if (failure = execute(db, "PRAGMA mmap_size=268435456"); !failure.isEmpty())
-        return failure;
     const struct {
         const char *name;
         int arguments;
         void (*function)(sqlite3_context *, int, sqlite3_value **);
-    } functions[] = {{"contains", 2, containsFunction},
-                   {"index_text", 1, indexTextFunction},
+    } functions[] = {{"index_text", 1, indexTextFunction},
                    {"text_hash", 1, textHashFunction}};
     for (const auto &function : functions) {
         const int status = sqlite3_create_function_v2(db, function.name, function.arguments,
@@ -354,13 +346,25 @@ struct HistoryStore::Private
         return false;
     }
 
-    QList<ClipboardItem> searchIndex(const QString &key, SortOrder order, int limit) const
+    // Walks the history in order, reading `columns` (rowid first) of each
+    // row, and returns the rowids of the first `limit` (all when negative)
+    // rows that pass, having read at most `budget` rows (all when negative).
+    template<typename Passes>
+    std::vector<qint64> walk(const char *columns, SortOrder order, int limit, qint64 budget, Passes passes) const
     {
-        const std::vector<qint64> matches = indexMatches(key);
-        // Few matches are put in order by their timestamps; among many, a
-        // walk along the timestamp index meets `limit` of them early on.
-        const bool few = limit < 0 || matches.size() <= kFewMatches;
-        return itemsOf(few ? sortedFirst(matches, order, limit) : walkedFirst(matches, order, limit));
+        const QByteArray sql = QByteArray("SELECT ") + columns + " FROM ClipboardItem" + orderBy(order);
+        SqliteStatement statement(db, sql.constData());
+        std::vector<qint64> rowids;
+        int step = SQLITE_DONE;
+        for (qint64 read = 0; (limit < 0 || rowids.size() < size_t(limit)) && (budget < 0 || read < budget); ++read) {
+            if ((step = statement.step()) != SQLITE_ROW)
+                break;
+            if (passes(statement))
+                rowids.push_back(statement.int64(0));
+        }
+        if (step != SQLITE_ROW && step != SQLITE_DONE)
+            reportReadFailure(statement);
+        return rowids;
     }
 
     // The rows whose key contains key, by rowid: they hold its trigrams side
@@ -402,23 +406,6 @@ struct HistoryStore::Private
         first.reserve(keyed.size());
         for (const auto &[timestamp, rowid] : keyed)
             first.push_back(rowid);
-        return first;
-    }
-
-    // rowids ascending, limit >= 0.
-    std::vector<qint64> walkedFirst(const std::vector<qint64> &rowids, SortOrder order, int limit) const
-    {
-        const QByteArray sql = QByteArray("SELECT rowid FROM ClipboardItem") + orderBy(order);
-        SqliteStatement statement(db, sql.constData());
-        std::vector<qint64> first;
-        int step = SQLITE_DONE;
-        while (first.size() < size_t(limit) && (step = statement.step()) == SQLITE_ROW) {
-            const qint64 rowid = statement.int64(0);
-            if (std::binary_search(rowids.begin(), rowids.end(), rowid))
-                first.push_back(rowid);
-        }
-        if (step != SQLITE_ROW && step != SQLITE_DONE)
-            reportReadFailure(statement);
         return first;
     }
 
@@ -631,25 +618,41 @@ bool HistoryStore::containsText(const QString &text) const
 QList<ClipboardItem> HistoryStore::search(const QString &query, SortOrder order, int limit) const
 {
     const QString key = searchKey(query);
-    if (indexAnswers(key))
-        return d->searchIndex(key, order, limit);
+    if (key.isEmpty() || limit == 0) {
+        const QByteArray sql = kColumns + QByteArray(orderBy(order)) + " LIMIT ?1";
+        SqliteStatement statement(d->db, sql.constData());
+        statement.bind(1, qint64(limit < 0 ? -1 : limit));
+        QList<ClipboardItem> items;
+        int step;
+        while ((step = statement.step()) == SQLITE_ROW)
+            items.append(Private::item(statement));
+        if (step != SQLITE_DONE)
+            Private::reportReadFailure(statement);
+        return items;
+    }
 
-    // Reads every key in order until `limit` match: quick when the
-    // characters are common, a whole pass when nothing matches.
-    const QByteArray sql = kColumns + QByteArray(key.isEmpty() ? "" : " WHERE contains(search_key, ?1)")
-        + orderBy(order) + " LIMIT ?2";
-    SqliteStatement statement(d->db, sql.constData());
-    if (!key.isEmpty())
-        statement.bind(1, key);
-    statement.bind(2, qint64(limit < 0 ? -1 : limit));
+    const QByteArray needle = key.toUtf8();
+    const auto holdsKey = [&](const SqliteStatement &row) { return containsBytes(row.bytes(1), needle); };
+    // Without the index every key is read, in order, until `limit` match:
+    // quick when the characters are common, a whole pass when nothing matches.
+    if (!indexAnswers(key))
+        return d->itemsOf(d->walk("rowid, search_key", order, limit, -1, holdsKey));
+    if (limit > 0) {
+        const std::vector<qint64> first = d->walk("rowid, search_key", order, limit, kKeysReadFirst, holdsKey);
+        if (first.size() == size_t(limit))
+            return d->itemsOf(first);
+    }
 
-    QList<ClipboardItem> items;
-    int step;
-    while ((step = statement.step()) == SQLITE_ROW)
-        items.append(Private::item(statement));
-    if (step != SQLITE_DONE)
-        Private::reportReadFailure(statement);
-    return items;
+    // Few matches are put in order by their timestamps; among many, a walk
+    // along the timestamp index meets `limit` of them early on.
+    const std::vector<qint64> matches = d->indexMatches(key);
+    if (matches.empty())
+        return {};
+    if (limit < 0 || matches.size() <= kFewMatches)
+        return d->itemsOf(d->sortedFirst(matches, order, limit));
+    return d->itemsOf(d->walk("rowid", order, limit, -1, [&](const SqliteStatement &row) {
+        return std::binary_search(matches.begin(), matches.end(), row.int64(0));
+    }));
 }
 
 QString HistoryStore::searchKey(const QString &text)

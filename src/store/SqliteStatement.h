@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
 
@@ -28,6 +29,8 @@ public:
     void reset();
 
     QString text(int column) const;
+    // The bytes of a text or blob column, valid until the next step or reset.
+    QByteArrayView bytes(int column) const;
     qint64 int64(int column) const;
 
     // SQLite's description of the last error on this statement.

@@ -1,6 +1,7 @@
 #include "platform/x11/X11PasteSynthesizer.h"
 
 #include "platform/x11/X11ErrorTrap.h"
+#include "platform/x11/X11ModifierMap.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -9,8 +10,6 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-
-#include <memory>
 
 namespace {
 constexpr int kKeyGapMs = 20;
@@ -21,11 +20,6 @@ bool isDown(const char keymap[32], KeyCode keycode)
 {
     return keymap[keycode / 8] & (1 << (keycode % 8));
 }
-
-struct ModifierMapDeleter
-{
-    void operator()(XModifierKeymap *map) const { XFreeModifiermap(map); }
-};
 }
 
 X11PasteSynthesizer::X11PasteSynthesizer(std::function<void()> releaseHotKeyGrab)
@@ -74,20 +68,15 @@ bool X11PasteSynthesizer::releaseHeldKeys(unsigned char v)
     // hot key such as Super+Shift+V, still held).
     if (isDown(keymap, v))
         XTestFakeKeyEvent(display, v, False, CurrentTime);
-    const std::unique_ptr<XModifierKeymap, ModifierMapDeleter> modifiers(XGetModifierMapping(display));
-    if (!modifiers)
-        return false;
+    const X11ModifierMap modifiers(display);
     bool controlHeld = false;
-    for (int modifier = 0; modifier < 8; ++modifier) {
-        for (int i = 0; i < modifiers->max_keypermod; ++i) {
-            const KeyCode keycode = modifiers->modifiermap[modifier * modifiers->max_keypermod + i];
-            if (keycode == 0 || !isDown(keymap, keycode))
-                continue;
-            if (modifier == ControlMapIndex)
-                controlHeld = true;
-            else
-                XTestFakeKeyEvent(display, keycode, False, CurrentTime);
-        }
+    for (const X11ModifierMap::Key &key : modifiers.keys()) {
+        if (!isDown(keymap, key.keycode))
+            continue;
+        if (key.mask == ControlMask)
+            controlHeld = true;
+        else
+            XTestFakeKeyEvent(display, key.keycode, False, CurrentTime);
     }
     return controlHeld;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/Console.h"
 #include "platform/x11/X11ErrorTrap.h"
+#include "platform/x11/X11ModifierMap.h"
 
 #include <QSocketNotifier>
 
@@ -23,11 +24,6 @@ Shortcut combinationOf(quint64 key)
 {
     return Shortcut{quint32(key >> 32), quint32(key)};
 }
-
-struct ModifierMapDeleter
-{
-    void operator()(XModifierKeymap *map) const { XFreeModifiermap(map); }
-};
 
 // Labels that read better than the keysym's name; the rest keep their name
 // ("Return", "Escape", "Tab", "Up", "F5").
@@ -135,18 +131,8 @@ QList<unsigned int> X11ShortcutService::lockVariants() const
 
 unsigned int X11ShortcutService::findNumLockMask() const
 {
-    Display *display = m_display.get();
-    const XKeyCode numLock = XKeysymToKeycode(display, XK_Num_Lock);
-    const std::unique_ptr<XModifierKeymap, ModifierMapDeleter> map(XGetModifierMapping(display));
-    if (numLock == 0 || !map)
-        return 0;
-    for (int modifier = 0; modifier < 8; ++modifier) {
-        for (int i = 0; i < map->max_keypermod; ++i) {
-            if (map->modifiermap[modifier * map->max_keypermod + i] == numLock)
-                return 1u << modifier;
-        }
-    }
-    return 0;
+    const XKeyCode numLock = XKeysymToKeycode(m_display.get(), XK_Num_Lock);
+    return numLock == 0 ? 0 : X11ModifierMap(m_display.get()).maskOf(numLock);
 }
 
 QString X11ShortcutService::keyLabel(quint32 keycode) const

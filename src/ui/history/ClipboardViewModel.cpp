@@ -47,10 +47,7 @@ ClipboardViewModel::ClipboardViewModel(QObject *parent)
     m_allowDuplicatesDefault = defaults.readAllowDuplicates();
 
     // Every committed write, whoever made it, can change the list.
-    connect(&m_store, &HistoryStore::committed, this, [this] {
-        m_unmatchedSearchKey.clear();
-        emit itemsChanged();
-    });
+    connect(&m_store, &HistoryStore::committed, this, &ClipboardViewModel::itemsChanged);
     connect(&SettingsStore::standard(), &SettingsStore::changed, this, [this](const QString &key) {
         if (!isShownOption(key))
             return;
@@ -227,20 +224,7 @@ QList<ClipboardItem> ClipboardViewModel::filteredItems() const
     const bool ascending = sortAscending();
     Console::line(QStringLiteral("ClipboardView sortAsc ")
                   + QLatin1String(ascending ? "true" : "false"));
-    const SortOrder order = ascending ? SortOrder::Ascending : SortOrder::Descending;
-    if (query.isEmpty())
-        return m_store.search(query, order, shownLimit);
-
-    // A search that found nothing finds nothing once more is typed: any text
-    // containing the longer key contains the shorter one. Typing on past the
-    // last match thus costs no scan of the whole history.
-    const QString key = HistoryStore::searchKey(query);
-    if (!m_unmatchedSearchKey.isEmpty() && key.contains(m_unmatchedSearchKey))
-        return {};
-    QList<ClipboardItem> items = m_store.search(query, order, shownLimit);
-    if (items.isEmpty())
-        m_unmatchedSearchKey = key;
-    return items;
+    return m_store.search(query, ascending ? SortOrder::Ascending : SortOrder::Descending, shownLimit);
 }
 
 void ClipboardViewModel::requestDelete(const ClipboardItem &item)

@@ -115,8 +115,6 @@ private:
     double m_appendModeIndicatorScale = 1.0;
     bool m_searchFieldFocused = false;
     QString m_toggleActionsPanelShortcut;
-    // The search key of the last search that found nothing, until the next commit.
-    mutable QString m_unmatchedSearchKey;
 
     // The bindings' defaults, fixed when the model is made.
     bool m_sortAscendingDefault = false;

@@ -30,6 +30,8 @@ private:
     bool key(const QString &keys);
     bool type(const QString &text);
     bool printed(const QString &line) const;
+    // How often the app took Ctrl+K: by its global grab or by the in-window key monitor.
+    qsizetype panelToggles() const;
     QJsonObject settings() const;
     bool screenshot(const QString &name);
 
@@ -79,7 +81,7 @@ void ActionsPanelTest::ctrlKOpensThePanelWhereTypingAndReturnRunAnAction()
 {
     QVERIFY(!settings().contains(QStringLiteral("appendMode")));
     QVERIFY(key(QStringLiteral("ctrl+k")));
-    QTRY_VERIFY_WITH_TIMEOUT(printed(QStringLiteral("🎯 ToggleActionsPanel shortcut triggered (global)!")), kTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(panelToggles(), 1, kTimeoutMs);
     // The panel's key view has the keys: Down (keycode 116) moves the highlight.
     QVERIFY(key(QStringLiteral("Down")));
     QTRY_VERIFY_WITH_TIMEOUT(printed(QStringLiteral("Scrolled to index: 1")), kTimeoutMs);
@@ -111,15 +113,16 @@ void ActionsPanelTest::escapeClosesThePanel()
 {
     m_lines.clear();
     QVERIFY(key(QStringLiteral("ctrl+k")));
-    QTRY_VERIFY_WITH_TIMEOUT(printed(QStringLiteral("🎯 ToggleActionsPanel shortcut triggered (global)!")), kTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(panelToggles(), 1, kTimeoutMs);
     // Escape on an empty search closes the panel (Escape is X keycode 9) ...
     QVERIFY(key(QStringLiteral("Escape")));
     QTRY_VERIFY_WITH_TIMEOUT(printed(QStringLiteral("keyDown 9")), kTimeoutMs);
-    // ... so the next letter reaches no key view. Ctrl+K opens a fresh
-    // panel afterwards, whose key view reports the letter after it: keys are
-    // handled in order, so z (keycode 52) was handled before q (24).
+    // ... so the next letter reaches no key view. Ctrl+K then opens a fresh
+    // panel, whose key view reports the letter after it: keys are handled in
+    // order, so z (keycode 52) was handled before q (24).
     QVERIFY(key(QStringLiteral("z")));
     QVERIFY(key(QStringLiteral("ctrl+k")));
+    QTRY_COMPARE_WITH_TIMEOUT(panelToggles(), 2, kTimeoutMs);
     QVERIFY(type(QStringLiteral("q")));
     QTRY_VERIFY_WITH_TIMEOUT(printed(QStringLiteral("keyDown 24")), kTimeoutMs);
     QVERIFY(!printed(QStringLiteral("keyDown 52")));
@@ -141,6 +144,12 @@ bool ActionsPanelTest::type(const QString &text)
 bool ActionsPanelTest::printed(const QString &line) const
 {
     return m_lines.contains(line);
+}
+
+qsizetype ActionsPanelTest::panelToggles() const
+{
+    return m_lines.count(QStringLiteral("🎯 ToggleActionsPanel shortcut triggered (global)!"))
+           + m_lines.count(QStringLiteral("✓ Toggle Actions Panel (local)"));
 }
 
 QJsonObject ActionsPanelTest::settings() const

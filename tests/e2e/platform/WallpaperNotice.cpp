@@ -11,7 +11,8 @@ constexpr int kNoticeDelayMs = 4000;
 void dismissWallpaperNotice(XSession &session)
 {
     QByteArray windows;
-    QTest::qWaitFor(
+    // Not seeing it in time is fine: this window manager shows none.
+    const bool shown = QTest::qWaitFor(
         [&] {
             windows = session.run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--class"),
                                                               QStringLiteral("Xmessage")})
@@ -19,6 +20,8 @@ void dismissWallpaperNotice(XSession &session)
             return !windows.isEmpty();
         },
         kNoticeDelayMs);
+    if (!shown)
+        return;
     for (const QByteArray &window : windows.split('\n')) {
         if (!window.isEmpty())
             session.run(QStringLiteral("xdotool"), {QStringLiteral("windowkill"), QString::fromLatin1(window)});

@@ -91,9 +91,6 @@ class ClipboardViewModelTest : public QObject
 private slots:
     void filter_data();
     void filter();
-    void searchAfterNoMatch_data();
-    void searchAfterNoMatch();
-    void noMatchIsForgottenAtTheNextCommit();
     void filterPrintsOneLinePerEvaluation();
     void bindingDefaultIsFixedWhenTheModelIsMade();
     void orderChangeRefreshesTheList();
@@ -152,7 +149,13 @@ void ClipboardViewModelTest::filter_data()
     QTest::newRow("case and spelling together")
         << QStringList{QStringLiteral("\u00C9t\u00E9"), "ete"} << QStringLiteral("E\u0301TE\u0301") << false
         << QStringList{QStringLiteral("\u00C9t\u00E9")};
+    // Searches of one or two characters, too short for the store's index.
+    QTest::newRow("short search, either case")
+        << QStringList{"Ab", "xy", "AB c"} << QStringLiteral("aB") << false << QStringList{"AB c", "Ab"};
+    QTest::newRow("short decomposed search finds precomposed text")
+        << QStringList{precomposed, "cafe"} << QStringLiteral("e\u0301") << false << QStringList{precomposed};
     QTest::newRow("no match") << QStringList{"abc"} << QStringLiteral("zzz") << false << QStringList();
+    QTest::newRow("short search, no match") << QStringList{"abc"} << QStringLiteral("z") << false << QStringList();
     QTest::newRow("wildcard characters match themselves")
         << QStringList{"100%", "100 percent", "a_b", "axb"} << QStringLiteral("%") << false << QStringList{"100%"};
     QTest::newRow("newest first") << QStringList{"1", "2", "3"} << QString() << false << QStringList{"3", "2", "1"};
@@ -181,51 +184,6 @@ void ClipboardViewModelTest::filter()
     ClipboardViewModel model;
     model.setSearchText(search);
     QCOMPARE(texts(model.filteredItems()), expected);
-}
-
-void ClipboardViewModelTest::searchAfterNoMatch_data()
-{
-    QTest::addColumn<QStringList>("entries");
-    QTest::addColumn<QString>("first"); // matches nothing
-    QTest::addColumn<QString>("second");
-    QTest::addColumn<QStringList>("expected");
-
-    QTest::newRow("typing on") << QStringList{"abc"} << "abx" << "abxy" << QStringList();
-    QTest::newRow("deleting back") << QStringList{"abc"} << "abx" << "ab" << QStringList{"abc"};
-    QTest::newRow("another word") << QStringList{"abc"} << "x" << "abc" << QStringList{"abc"};
-    // Adding an accent composes with the last letter: the longer search is
-    // not an extension of the shorter one once both are normalized.
-    QTest::newRow("accent typed after its letter")
-        << QStringList{QStringLiteral("caf\u00E9")} << "cafe" << QStringLiteral("cafe\u0301")
-        << QStringList{QStringLiteral("caf\u00E9")};
-}
-
-void ClipboardViewModelTest::searchAfterNoMatch()
-{
-    QFETCH(QStringList, entries);
-    QFETCH(QString, first);
-    QFETCH(QString, second);
-    QFETCH(QStringList, expected);
-
-    HistoryFixture fixture;
-    fixture.addEntries(entries);
-    ClipboardViewModel model;
-    model.setSearchText(first);
-    QVERIFY(model.filteredItems().isEmpty());
-    model.setSearchText(second);
-    QCOMPARE(texts(model.filteredItems()), expected);
-}
-
-void ClipboardViewModelTest::noMatchIsForgottenAtTheNextCommit()
-{
-    HistoryFixture fixture;
-    fixture.addEntries({"old"});
-    ClipboardViewModel model;
-    model.setSearchText(QStringLiteral("new"));
-    QVERIFY(model.filteredItems().isEmpty());
-    fixture.addEntries({"newer"});
-    model.setSearchText(QStringLiteral("newe"));
-    QCOMPARE(texts(model.filteredItems()), QStringList{"newer"});
 }
 
 void ClipboardViewModelTest::filterPrintsOneLinePerEvaluation()
