@@ -12,6 +12,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/PermissionCheck.h"
 #include "platform/Platform.h"
+#include "platform/Workspace.h"
 #include "store/ExcludedApps.h"
 #include "store/SettingsKeys.h"
 #include "store/SettingsStore.h"
@@ -158,9 +159,7 @@ void AppDelegate::toggleClipboardHistoryWindow()
     }
 
     if (m_clipboardWindow) {
-        m_clipboardWindow->show();
-        m_clipboardWindow->raise();
-        m_clipboardWindow->activateWindow();
+        presentClipboardWindow();
     } else {
         createClipboardWindow();
         if (!m_clipboardWindow)
@@ -197,9 +196,20 @@ void AppDelegate::createClipboardWindow()
         if (m_pasteboardWatcher)
             m_pasteboardWatcher->stopPolling();
     });
-    window->show();
-    window->raise();
-    window->activateWindow();
+    presentClipboardWindow();
+}
+
+void AppDelegate::presentClipboardWindow()
+{
+    m_clipboardWindow->show();
+    m_clipboardWindow->raise();
+    m_clipboardWindow->activateWindow();
+    // The window manager re-lists a window at every map, and it must have managed the window
+    // before it takes the request.
+    QTimer::singleShot(100, m_clipboardWindow, [window = m_clipboardWindow] {
+        if (Workspace *workspace = Platform::current().workspace; workspace && window && window->isVisible())
+            workspace->keepOutOfTaskbar(window->winId());
+    });
 }
 
 void AppDelegate::showPreferences()

@@ -45,6 +45,7 @@ private:
     void initializeDefaultExcludedApps();
     void setupStatusItem();
     void createClipboardWindow();
+    void presentClipboardWindow();
 
     StatusItem *m_statusItem = nullptr;
     PasteboardWatcher *m_pasteboardWatcher = nullptr;

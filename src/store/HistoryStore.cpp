@@ -70,9 +70,12 @@ constexpr int kSchemaSize = int(std::size(kSchema));
 
 constexpr char kColumns[] = "SELECT id, text, timestamp FROM ClipboardItem";
 
-// A search first reads this many keys in order: a common key has `limit`
-// matches among them sooner than the index would list all of its matches.
-constexpr qint64 kKeysReadFirst = 4000;
+// A search first reads keys in order, for a common key has `limit` matches
+// among the first few thousand sooner than the index lists all of its
+// matches. It reads on past the first kKeysReadFirst only while the
+// matches so far promise `limit` within kKeysReadAtMost.
+constexpr qint64 kKeysReadFirst = 1000;
+constexpr qint64 kKeysReadAtMost = 8000;
 // Up to this many index matches are put in order by looking up their
 // timestamps one by one; more are met by walking the timestamp index.
 constexpr size_t kFewMatches = 200;
@@ -348,15 +351,15 @@ struct HistoryStore::Private
 
     // Walks the history in order, reading `columns` (rowid first) of each
     // row, and returns the rowids of the first `limit` (all when negative)
-    // rows that pass, having read at most `budget` rows (all when negative).
-    template<typename Passes>
-    std::vector<qint64> walk(const char *columns, SortOrder order, int limit, qint64 budget, Passes passes) const
+    // rows that pass, going on while goOn(rows read, rows passed).
+    template<typename GoOn, typename Passes>
+    std::vector<qint64> walk(const char *columns, SortOrder order, int limit, GoOn goOn, Passes passes) const
     {
         const QByteArray sql = QByteArray("SELECT ") + columns + " FROM ClipboardItem" + orderBy(order);
         SqliteStatement statement(db, sql.constData());
         std::vector<qint64> rowids;
         int step = SQLITE_DONE;
-        for (qint64 read = 0; (limit < 0 || rowids.size() < size_t(limit)) && (budget < 0 || read < budget); ++read) {
+        for (qint64 read = 0; (limit < 0 || rowids.size() < size_t(limit)) && goOn(read, qint64(rowids.size())); ++read) {
             if ((step = statement.step()) != SQLITE_ROW)
                 break;
             if (passes(statement))
@@ -633,12 +636,16 @@ QList<ClipboardItem> HistoryStore::search(const QString &query, SortOrder order,
 
     const QByteArray needle = key.toUtf8();
     const auto holdsKey = [&](const SqliteStatement &row) { return containsBytes(row.bytes(1), needle); };
+    const auto throughout = [](qint64, qint64) { return true; };
     // Without the index every key is read, in order, until `limit` match:
     // quick when the characters are common, a whole pass when nothing matches.
     if (!indexAnswers(key))
-        return d->itemsOf(d->walk("rowid, search_key", order, limit, -1, holdsKey));
+        return d->itemsOf(d->walk("rowid, search_key", order, limit, throughout, holdsKey));
     if (limit > 0) {
-        const std::vector<qint64> first = d->walk("rowid, search_key", order, limit, kKeysReadFirst, holdsKey);
+        const auto promising = [limit](qint64 read, qint64 found) {
+            return read < kKeysReadFirst || read * limit <= found * kKeysReadAtMost;
+        };
+        const std::vector<qint64> first = d->walk("rowid, search_key", order, limit, promising, holdsKey);
         if (first.size() == size_t(limit))
             return d->itemsOf(first);
     }
@@ -650,7 +657,7 @@ QList<ClipboardItem> HistoryStore::search(const QString &query, SortOrder order,
         return {};
     if (limit < 0 || matches.size() <= kFewMatches)
         return d->itemsOf(d->sortedFirst(matches, order, limit));
-    return d->itemsOf(d->walk("rowid", order, limit, -1, [&](const SqliteStatement &row) {
+    return d->itemsOf(d->walk("rowid", order, limit, throughout, [&](const SqliteStatement &row) {
         return std::binary_search(matches.begin(), matches.end(), row.int64(0));
     }));
 }

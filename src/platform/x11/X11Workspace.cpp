@@ -47,6 +47,28 @@ X11Workspace::X11Workspace(const DesktopEntryIndex &applications)
     m_netActiveWindow = XInternAtom(m_display.get(), "_NET_ACTIVE_WINDOW", False);
     m_wmState = XInternAtom(m_display.get(), "WM_STATE", False);
     m_netWmPid = XInternAtom(m_display.get(), "_NET_WM_PID", False);
+    m_netWmState = XInternAtom(m_display.get(), "_NET_WM_STATE", False);
+    m_skipTaskbar = XInternAtom(m_display.get(), "_NET_WM_STATE_SKIP_TASKBAR", False);
+    m_skipPager = XInternAtom(m_display.get(), "_NET_WM_STATE_SKIP_PAGER", False);
+}
+
+void X11Workspace::keepOutOfTaskbar(quintptr windowId)
+{
+    if (!m_display || windowId == 0)
+        return;
+    // The EWMH way for a mapped window: ask the window manager through the root window.
+    X11ErrorTrap trap(m_display.get());
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = Window(windowId);
+    event.xclient.message_type = m_netWmState;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 1; // _NET_WM_STATE_ADD
+    event.xclient.data.l[1] = long(m_skipTaskbar);
+    event.xclient.data.l[2] = long(m_skipPager);
+    event.xclient.data.l[3] = 1; // a normal application
+    XSendEvent(m_display.get(), m_display.root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(m_display.get());
 }
 
 std::optional<ApplicationInfo> X11Workspace::frontmostApplication()

@@ -14,6 +14,7 @@ public:
     explicit X11Workspace(const DesktopEntryIndex &applications);
 
     std::optional<ApplicationInfo> frontmostApplication() override;
+    void keepOutOfTaskbar(quintptr windowId) override;
 
 private:
     // Windows and atoms are Xlib's IDs; 0 is None.
@@ -30,4 +31,7 @@ private:
     unsigned long m_netActiveWindow = 0;
     unsigned long m_wmState = 0;
     unsigned long m_netWmPid = 0;
+    unsigned long m_netWmState = 0;
+    unsigned long m_skipTaskbar = 0;
+    unsigned long m_skipPager = 0;
 };

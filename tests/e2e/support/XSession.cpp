@@ -12,12 +12,11 @@
 namespace {
 constexpr int kStartTimeoutMs = 15000;
 
-// Enough of fluxbox to be a window manager with a tray, and no key bindings of its own that
-// could take a test's keys.
+// Enough of fluxbox to be a window manager with a toolbar (its tools follow), and no key
+// bindings of its own that could take a test's keys.
 const char kFluxboxInit[] = R"(session.configVersion: 13
 session.screen0.workspaces: 1
 session.screen0.toolbar.visible: true
-session.screen0.toolbar.tools: iconbar, systemtray, clock
 session.screen0.focusModel: ClickFocus
 session.screen0.focusNewWindows: true
 session.screen0.allowRemoteActions: false
@@ -30,7 +29,7 @@ bool writeFile(const QString &path, const QByteArray &contents)
 }
 }
 
-XSession::XSession(Extensions extensions)
+XSession::XSession(Extensions extensions, Tray tray)
 {
     if (!m_dir.isValid()) {
         m_errorString = QStringLiteral("no temporary folder");
@@ -40,7 +39,7 @@ XSession::XSession(Extensions extensions)
         QDir().mkpath(folder);
     QFile::setPermissions(runtimeDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (startServer(extensions))
-        startWindowManager();
+        startWindowManager(tray);
 }
 
 XSession::~XSession()
@@ -158,13 +157,15 @@ bool XSession::startServer(Extensions extensions)
     return true;
 }
 
-bool XSession::startWindowManager()
+bool XSession::startWindowManager(Tray tray)
 {
     const QString folder = home() + QStringLiteral("/.fluxbox");
     QDir().mkpath(folder);
+    const QByteArray tools = tray == Tray::Hosted ? "iconbar, systemtray, clock" : "iconbar, clock";
     // No wallpaper: fluxbox would otherwise look for a wallpaper tool and open a notice window
     // that takes the focus from the test's own windows.
-    const QByteArray init = QByteArray(kFluxboxInit) + "session.keyFile: " + QFile::encodeName(folder) +
+    const QByteArray init = QByteArray(kFluxboxInit) + "session.screen0.toolbar.tools: " + tools + "\n" +
+                            "session.keyFile: " + QFile::encodeName(folder) +
                             "/keys\nsession.styleOverlay: " + QFile::encodeName(folder) + "/overlay\n";
     if (!writeFile(folder + QStringLiteral("/init"), init) || !writeFile(folder + QStringLiteral("/keys"), {}) ||
         !writeFile(folder + QStringLiteral("/overlay"), "background: none\n")) {

@@ -16,8 +16,10 @@ class XSession
 {
 public:
     enum class Extensions { All, WithoutXTest };
+    // Whether fluxbox's toolbar hosts a system tray.
+    enum class Tray { Hosted, Missing };
 
-    explicit XSession(Extensions extensions = Extensions::All);
+    explicit XSession(Extensions extensions = Extensions::All, Tray tray = Tray::Hosted);
     ~XSession();
     XSession(const XSession &) = delete;
     XSession &operator=(const XSession &) = delete;
@@ -62,7 +64,7 @@ private:
 
     QList<Variable> variables() const;
     bool startServer(Extensions extensions);
-    bool startWindowManager();
+    bool startWindowManager(Tray tray);
     std::unique_ptr<QProcess> makeProcess(const QString &program, const QStringList &arguments) const;
     static void end(QProcess &process);
 

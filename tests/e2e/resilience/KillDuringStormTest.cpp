@@ -1,0 +1,178 @@
+// Tallyclip killed with SIGKILL while copies stream in: on restart the history passes SQLite's
+// integrity check and holds every entry whose write had finished before the kill.
+//
+// The console never shows copied text, but it shows each text's length, so every copy here has a
+// length of its own. An entry is proven written when its "pasteboard change <length>" line is
+// followed by the ingest line "AllowDuplicates false" (ingest then runs its write transaction at
+// once, on the main thread) and then by the next "checkForChangesInPasteboard" line, which the
+// main thread can print only after that write has returned. A write that fails prints nothing,
+// so this proves the write finished, not that it succeeded; nothing here makes a write fail.
+
+#include "AppDriver.h"
+#include "CopyStorm.h"
+#include "E2eMain.h"
+#include "HistoryFile.h"
+#include "TallyclipProcess.h"
+#include "XSession.h"
+
+#include <QDeadlineTimer>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+
+namespace {
+const QString kIngested = QStringLiteral("AllowDuplicates false");
+const QString kTick = QStringLiteral("checkForChangesInPasteboard");
+constexpr int kSmallCopies = 300;
+// Large enough that storing it (text and search index) takes a good part of a second, so a kill
+// right after its ingest line lands inside the write transaction.
+constexpr qsizetype kLargeLength = 3 * 1024 * 1024;
+constexpr int kLargeIndex = 30;
+
+QByteArray copyText(int index, qsizetype length)
+{
+    QByteArray text = "storm " + QByteArray::number(index) + ' ';
+    // Words rather than one repeated letter: the search index gets real work.
+    static const QByteArray words[] = {"alpha ", "bravo ", "charlie ", "delta ", "echo ", "foxtrot ", "golf "};
+    for (int word = index; text.size() < length; ++word)
+        text += words[word % std::size(words)] + QByteArray::number(word) + ' ';
+    text.truncate(length);
+    return text;
+}
+
+// The lengths whose write is proven finished by the console (see the top of this file).
+QSet<qsizetype> provenWritten(const QStringList &lines)
+{
+    static const QRegularExpression change(QStringLiteral("^pasteboard change (\\d+) - "));
+    QSet<qsizetype> written;
+    qsizetype pending = -1;
+    bool ingested = false;
+    for (const QString &line : lines) {
+        if (const QRegularExpressionMatch match = change.match(line); match.hasMatch()) {
+            pending = match.captured(1).toLongLong();
+            ingested = false;
+        } else if (line == kIngested && pending >= 0) {
+            ingested = true;
+        } else if (line == kTick) {
+            if (ingested)
+                written.insert(pending);
+            pending = -1;
+            ingested = false;
+        }
+    }
+    return written;
+}
+}
+
+class KillDuringStormTest : public QObject
+{
+    Q_OBJECT
+public:
+    explicit KillDuringStormTest(XSession &session)
+        : m_session(session)
+        , m_driver(session)
+    {
+    }
+
+private slots:
+    void init() { QVERIFY(m_driver.reset()); }
+    void killedHistoryIsSoundAndComplete_data();
+    void killedHistoryIsSoundAndComplete();
+
+private:
+    XSession &m_session;
+    AppDriver m_driver;
+};
+
+void KillDuringStormTest::killedHistoryIsSoundAndComplete_data()
+{
+    QTest::addColumn<bool>("insideLargeWrite");
+    // Between writes: the kill lands wherever the storm has got to.
+    QTest::newRow("during the storm") << false;
+    // Inside a write: right after the ingest line of a 3 MiB copy.
+    QTest::newRow("inside a large write") << true;
+}
+
+void KillDuringStormTest::killedHistoryIsSoundAndComplete()
+{
+    QFETCH(bool, insideLargeWrite);
+
+    QList<QByteArray> texts;
+    QHash<qsizetype, QByteArray> byLength;
+    for (int i = 0; i < kSmallCopies; ++i) {
+        const qsizetype length = insideLargeWrite && i == kLargeIndex ? kLargeLength : 24 + i;
+        texts.append(copyText(i, length));
+        byLength.insert(length, texts.last());
+    }
+
+    auto app = std::make_unique<TallyclipProcess>(m_session);
+    QVERIFY(AppDriver::waitForPolling(*app));
+
+    CopyStorm storm(m_session, texts);
+    if (insideLargeWrite)
+        storm.holdBefore(kLargeIndex + 1);
+    storm.start();
+
+    if (insideLargeWrite) {
+        // Kill as soon as the ingest line of the large copy comes: reading the pipe without
+        // the event loop's delays.
+        const QString largeChange = QStringLiteral("pasteboard change %1 - ").arg(kLargeLength);
+        QTRY_VERIFY_WITH_TIMEOUT(storm.isHeld(), 20000);
+        QDeadlineTimer deadline(15000);
+        bool sawChange = false;
+        while (!deadline.hasExpired()) {
+            app->process().waitForReadyRead(5);
+            const QStringList lines = app->lines();
+            const qsizetype change = std::find_if(lines.cbegin(), lines.cend(),
+                                                  [&](const QString &line) { return line.startsWith(largeChange); })
+                - lines.cbegin();
+            sawChange = change < lines.size();
+            if (sawChange && lines.indexOf(kIngested, change) >= 0)
+                break;
+        }
+        QVERIFY2(sawChange, "the large copy never reached the app");
+        app->process().kill();
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(provenWritten(app->lines()).size() >= 3, 20000);
+        QVERIFY2(!storm.isFinished(), "the storm ended before the kill");
+        app->process().kill();
+    }
+    QCOMPARE(app->waitForExit(), -1);
+    storm.stop();
+    const QSet<qsizetype> written = provenWritten(app->lines());
+    QVERIFY(written.size() >= (insideLargeWrite ? 1 : 3));
+
+    // On restart the app opens the history, polls and stores a new copy.
+    app = std::make_unique<TallyclipProcess>(m_session);
+    QVERIFY(AppDriver::waitForPolling(*app));
+    QTRY_VERIFY_WITH_TIMEOUT(storm.isFinished(), 10000);
+    const QByteArray afterRestart = "copied after the restart";
+    QVERIFY(m_driver.copy(afterRestart));
+    QVERIFY(app->waitForCount(kIngested, 1, 5000));
+    QVERIFY(app->waitForCount(kTick, app->count(kTick) + 1, 5000));
+    app->process().terminate();
+    QCOMPARE(app->waitForExit(), 0);
+
+    const HistoryFile history(m_driver.historyFile());
+    QCOMPARE(history.integrityCheck(), QStringLiteral("ok"));
+    const QList<QByteArray> stored = history.texts();
+    QSet<QByteArray> storedSet;
+    for (const QByteArray &text : stored) {
+        // Whole copies only: a torn write would leave a text that was never copied.
+        QVERIFY2(text == afterRestart || byLength.value(text.size()) == text, "an entry holds a text never copied");
+        QVERIFY2(!storedSet.contains(text), "an entry is stored twice");
+        storedSet.insert(text);
+    }
+    for (const qsizetype length : written)
+        QVERIFY2(storedSet.contains(byLength.value(length)), qPrintable(QStringLiteral("lost the written copy of length %1").arg(length)));
+    QVERIFY(storedSet.contains(afterRestart));
+    qInfo("%lld copies proven written before the kill, %lld entries after the restart%s", qint64(written.size()),
+          qint64(stored.size()),
+          insideLargeWrite ? (storedSet.contains(byLength.value(kLargeLength)) ? "; the large copy was committed"
+                                                                              : "; the large copy was rolled back")
+                           : "");
+}
+
+TALLYCLIP_E2E_MAIN(KillDuringStormTest)
+#include "KillDuringStormTest.moc"
