@@ -134,11 +134,11 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// The median of kRuns runs, in ms.
-double timed(const std::function<void()> &run)
+// The median of `runs` runs, in ms.
+double timed(const std::function<void()> &run, int runs = kRuns)
 {
     std::vector<double> times;
-    for (int i = 0; i < kRuns; ++i) {
+    for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
         timer.start();
         run();
@@ -155,36 +155,36 @@ double once(const std::function<void()> &run)
     return timer.nsecsElapsed() / 1e6;
 }
 
-void row(const QString &what, double ms)
+// Random pieces of the texts, as a user might type them: 3 to 27
+// characters, never splitting a character.
+QStringList randomPieces(const std::vector<ClipboardItem> &items, int count)
 {
-    std::printf("| %-60s | %10.3f |\n", qPrintable(what), ms);
+    QRandomGenerator random(7);
+    QStringList pieces;
+    while (pieces.size() < count) {
+        const QList<uint> text = items[random.bounded(quint32(items.size()))].text.toUcs4();
+        const int length = between(random, 3, 27);
+        if (text.size() < length)
+            continue;
+        const int start = int(random.bounded(quint32(text.size() - length + 1)));
+        pieces.append(QString::fromUcs4(reinterpret_cast<const char32_t *>(text.constData()) + start, length));
+    }
+    return pieces;
 }
 
-// A field of /proc/self/status in kB, e.g. VmRSS (resident now) or VmHWM (peak).
+// A field of /proc/self/status in kB: VmRSS (resident now), VmHWM (peak),
+// RssFile (resident pages of mapped files).
 long statusKb(const QByteArray &field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
+    const QList<QByteArray> lines = status.readAll().split('\n');
+    for (const QByteArray &line : lines) {
         if (line.startsWith(field + ':'))
             return line.mid(field.size() + 1).trimmed().split(' ').first().toLong();
     }
     return -1;
-}
-
-struct Memory
-{
-    QString when;
-    long rss;
-    long peak;
-    long file; // file pages mapped, the store's among them when it maps the file
-};
-std::vector<Memory> memory;
-
-void noteMemory(const QString &when)
-{
-    memory.push_back(Memory{when, statusKb("VmRSS"), statusKb("VmHWM"), statusKb("RssFile")});
 }
 
 // Starts the peak figure afresh from the current resident size.
@@ -193,6 +193,25 @@ void resetPeak()
     QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
     if (clearRefs.open(QIODevice::WriteOnly))
         clearRefs.write("5");
+}
+
+struct Figure
+{
+    QString what;
+    double ms;
+};
+
+struct Memory
+{
+    QString when;
+    long rss;
+    long peak;
+    long file;
+};
+
+Memory memoryNow(const QString &when)
+{
+    return Memory{when, statusKb("VmRSS"), statusKb("VmHWM"), statusKb("RssFile")};
 }
 
 } // namespace
@@ -205,7 +224,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: store_bench [entries, at least 2]\n");
         return 2;
     }
-    QTemporaryDir dir; dir.setAutoRemove(false); std::fprintf(stderr, "DIR %s\n", qPrintable(dir.path()));
+    QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("default.realm"));
     QString error;
     std::unique_ptr<HistoryStore> store = HistoryStore::open(path, &error);
@@ -213,10 +232,13 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(path), qPrintable(error));
         return 1;
     }
+    std::vector<Figure> figures;
+    std::vector<Memory> memory;
     resetPeak();
     store->search(QString(), SortOrder::Descending, 15);
     store->search(QStringLiteral("zqxj"), SortOrder::Descending, 15);
-    noteMemory(QStringLiteral("empty store, opened and searched"));
+    store->search(QStringLiteral("zq"), SortOrder::Descending, 15);
+    memory.push_back(memoryNow(QStringLiteral("empty store, opened and searched")));
 
     QRandomGenerator random(20240101);
     std::vector<ClipboardItem> items;
@@ -227,65 +249,100 @@ int main(int argc, char **argv)
         items.push_back(ClipboardItem{ClipboardItem::newId(), realisticText(random), timestamp});
         characters += items.back().text.size();
     }
+    figures.push_back({QStringLiteral("bulk insert, one transaction"), once([&] {
+                           store->write([&] {
+                               for (const ClipboardItem &item : items)
+                                   store->add(item);
+                           });
+                       })});
 
-    std::printf("History store, %d entries, mean length %.0f characters, medians of %d runs\n\n",
-                entries, double(characters) / entries, kRuns);
-    std::printf("| %-60s | %10s |\n|%s|%s|\n", "operation", "ms",
-                "--------------------------------------------------------------", "------------");
-    row(QStringLiteral("bulk insert, one transaction"), once([&] {
-        store->write([&] {
-            for (const ClipboardItem &item : items)
-                store->add(item);
-        });
-    }));
     // Only what the reads below need is kept, so the memory figures are the store's.
     const qint64 cutoff = items[entries / 2].timestamp;
     const QString present = items[entries / 3].text;
+    const QStringList pieces = randomPieces(items, 300);
     std::vector<ClipboardItem>().swap(items);
     malloc_trim(0);
     store.reset();
     resetPeak();
-    row(QStringLiteral("open the existing store"), once([&] { store = HistoryStore::open(path, &error); }));
-    noteMemory(QStringLiteral("full store, opened"));
+    figures.push_back({QStringLiteral("open the existing store"), once([&] { store = HistoryStore::open(path, &error); })});
+    memory.push_back(memoryNow(QStringLiteral("full store, opened")));
+    const double fullSize = QFileInfo(path).size() / 1e6;
 
-    row(QStringLiteral("first 15 by timestamp, ascending"), timed([&] { store->search(QString(), SortOrder::Ascending, 15); }));
-    row(QStringLiteral("first 15 by timestamp, descending"), timed([&] { store->search(QString(), SortOrder::Descending, 15); }));
-    row(QStringLiteral("item at index 9, descending"), timed([&] { store->itemAt(9, SortOrder::Descending); }));
-    row(QStringLiteral("count"), timed([&] { store->count(); }));
+    figures.push_back({QStringLiteral("first 15 by timestamp, ascending"),
+                       timed([&] { store->search(QString(), SortOrder::Ascending, 15); })});
+    figures.push_back({QStringLiteral("first 15 by timestamp, descending"),
+                       timed([&] { store->search(QString(), SortOrder::Descending, 15); })});
+    figures.push_back({QStringLiteral("item at index 9, descending"), timed([&] { store->itemAt(9, SortOrder::Descending); })});
+    figures.push_back({QStringLiteral("count"), timed([&] { store->count(); })});
 
-    // The search field asks for the first 15, newest first.
-    const auto search = [&](const QString &query, const QString &what) {
-        const qint64 matches = store->search(query, SortOrder::Descending, -1).size();
-        row(QStringLiteral("search %1 (\"%2\", %3 matches)").arg(what, query).arg(matches),
-            timed([&] { store->search(query, SortOrder::Descending, 15); }));
+    // The search field asks for the first 15, newest first. Match counts
+    // are taken after the memory figures: listing every match is not a search.
+    const struct {
+        const char *what;
+        QString query;
+    } searches[] = {
+        {"no match", QStringLiteral("zqxj")},
+        {"rare", QStringLiteral("ord-12345-")},
+        {"common word", QStringLiteral("the")},
+        {"accented word", QStringLiteral("zürich")},
+        {"common phrase", QStringLiteral("example.com")},
+        {"common words side by side", QStringLiteral("please review")},
+        {"long phrase of common words", QStringLiteral("quickly because however")},
+        {"no match, 2 characters", QStringLiteral("zq")},
+        {"no match, 1 character", QStringLiteral("\u0436")},
+        {"common, 1 character", QStringLiteral("e")},
     };
-    search(QStringLiteral("zqxj"), QStringLiteral("no match"));
-    noteMemory(QStringLiteral("full store, after a no-match search of 4 characters"));
-    search(QStringLiteral("ord-12345-"), QStringLiteral("rare"));
-    search(QStringLiteral("the"), QStringLiteral("common word"));
-    search(QStringLiteral("zürich"), QStringLiteral("accented word"));
-    search(QStringLiteral("example.com"), QStringLiteral("common phrase"));
-    search(QStringLiteral("please review"), QStringLiteral("common words side by side"));
-    search(QStringLiteral("quickly because however"), QStringLiteral("long phrase of common words"));
-    search(QStringLiteral("zq"), QStringLiteral("no match, 2 characters"));
-    search(QStringLiteral("\u0436"), QStringLiteral("no match, 1 character"));
-    noteMemory(QStringLiteral("full store, after no-match searches of 1-2 characters"));
-    search(QStringLiteral("e"), QStringLiteral("common, 1 character"));
-    row(QStringLiteral("contains text, absent (duplicate check)"),
-        timed([&] { store->containsText(QStringLiteral("no such text anywhere")); }));
-    row(QStringLiteral("contains text, present (duplicate check)"), timed([&] { store->containsText(present); }));
+    const size_t firstSearch = figures.size();
+    for (const auto &search : searches) {
+        figures.push_back({QString(), timed([&] { store->search(search.query, SortOrder::Descending, 15); })});
+        if (search.query == QStringLiteral("zqxj"))
+            memory.push_back(memoryNow(QStringLiteral("full store, after a no-match search of 4 characters")));
+        else if (search.query == QStringLiteral("\u0436"))
+            memory.push_back(memoryNow(QStringLiteral("full store, after no-match searches of 1 and 2 characters")));
+    }
+    for (size_t i = 0; i < std::size(searches); ++i) {
+        const qint64 matches = store->search(searches[i].query, SortOrder::Descending, -1).size();
+        figures[firstSearch + i].what = QStringLiteral("search, %1 (\"%2\", %3 matches)")
+                                            .arg(QLatin1String(searches[i].what), searches[i].query)
+                                            .arg(matches);
+    }
+    std::vector<double> pieceTimes;
+    for (const QString &piece : pieces)
+        pieceTimes.push_back(timed([&] { store->search(piece, SortOrder::Descending, 15); }, 5));
+    std::sort(pieceTimes.begin(), pieceTimes.end());
+    const auto percentile = [&](int p) { return pieceTimes[std::min(pieceTimes.size() - 1, pieceTimes.size() * p / 100)]; };
+    for (const int p : {50, 90, 99})
+        figures.push_back({QStringLiteral("search, %1 random pieces of 3-27 characters: %2th percentile")
+                               .arg(pieces.size()).arg(p), percentile(p)});
+    figures.push_back({QStringLiteral("search, %1 random pieces of 3-27 characters: slowest").arg(pieces.size()),
+                       pieceTimes.back()});
 
-    if (qEnvironmentVariableIsSet("KEEP")) return 0;
-    row(QStringLiteral("delete older than a cut-off (half the entries)"), once([&] {
-        store->write([&] { store->removeOlderThan(cutoff); });
-    }));
-    std::printf("\nFile: %.1f MB; %lld entries left.\n\n",
-                QFileInfo(path).size() / 1e6, static_cast<long long>(store->count()));
+    figures.push_back({QStringLiteral("contains text, absent (duplicate check)"),
+                       timed([&] { store->containsText(QStringLiteral("no such text anywhere")); })});
+    figures.push_back({QStringLiteral("contains text, present (duplicate check)"), timed([&] { store->containsText(present); })});
 
-    std::printf("| %-60s | %9s | %9s | %9s |\n|%s|%s|%s|%s|\n", "resident memory (kB)", "VmRSS", "VmHWM",
-                "RssFile", "--------------------------------------------------------------", "-----------",
-                "-----------", "-----------");
+    figures.push_back({QStringLiteral("delete older than a cut-off (half the entries)"), once([&] {
+                           store->write([&] { store->removeOlderThan(cutoff); });
+                       })});
+    const qint64 left = store->count();
+    const double halfSize = QFileInfo(path).size() / 1e6;
+    figures.push_back({QStringLiteral("delete all (the half left)"), once([&] {
+                           store->write([&] { store->removeAll(); });
+                       })});
+
+    std::printf("History store, %d entries, mean length %.0f characters, medians of %d runs\n\n",
+                entries, double(characters) / entries, kRuns);
+    std::printf("| %-78s | %10s |\n|%s|%s|\n", "operation", "ms", QByteArray(80, '-').constData(),
+                QByteArray(12, '-').constData());
+    for (const Figure &figure : figures)
+        std::printf("| %-78s | %10.3f |\n", qPrintable(figure.what), figure.ms);
+    std::printf("\nFile: %.1f MB full; %.1f MB with %lld entries left.\n\n", fullSize, halfSize,
+                static_cast<long long>(left));
+
+    std::printf("| %-78s | %9s | %9s | %9s |\n|%s|%s|%s|%s|\n", "resident memory, kB", "VmRSS", "VmHWM", "RssFile",
+                QByteArray(80, '-').constData(), QByteArray(11, '-').constData(), QByteArray(11, '-').constData(),
+                QByteArray(11, '-').constData());
     for (const Memory &figure : memory)
-        std::printf("| %-60s | %9ld | %9ld | %9ld |\n", qPrintable(figure.when), figure.rss, figure.peak, figure.file);
+        std::printf("| %-78s | %9ld | %9ld | %9ld |\n", qPrintable(figure.when), figure.rss, figure.peak, figure.file);
     return 0;
 }

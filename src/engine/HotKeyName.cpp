@@ -14,31 +14,31 @@ HotKeyName make(const char *name, quint32 keycode, quint32 modifiers)
 }
 }
 
-const HotKeyName HotKeyName::settings = make("settings", KeyCode::Comma, Ctrl);
-const HotKeyName HotKeyName::deleteAll = make("delete_all", KeyCode::BackSpace, Ctrl | Shift);
-const HotKeyName HotKeyName::deleteItems = make("delete_items", KeyCode::BackSpace, Ctrl);
-const HotKeyName HotKeyName::deleteConfirmation = make("delete_confirmation", KeyCode::N, Ctrl);
-const HotKeyName HotKeyName::clipboardHistory = make("clipboard_history", KeyCode::C, Super | Shift);
-const HotKeyName HotKeyName::orderAsc = make("order_asc", KeyCode::BracketRight, Ctrl);
-const HotKeyName HotKeyName::orderDesc = make("order_desc", KeyCode::BracketLeft, Ctrl);
-const HotKeyName HotKeyName::allowDuplicates = make("allow_duplicates", KeyCode::D, Ctrl);
-const HotKeyName HotKeyName::appendMode = make("append_mode", KeyCode::V, Ctrl | Alt);
-const HotKeyName HotKeyName::toggleActionsPanel = make("toggle_actions_panel", KeyCode::K, Ctrl);
-const HotKeyName HotKeyName::quickPasteDelete = make("quick_paste_delete", KeyCode::V, Super | Shift);
-const HotKeyName HotKeyName::focusSearch = make("focus_search", KeyCode::F, Ctrl);
-const HotKeyName HotKeyName::pasteBackwards = make("paste_backwards", KeyCode::B, Super | Shift);
-const HotKeyName HotKeyName::quickPaste1 = make("quick_paste_1", KeyCode::Digit1, Ctrl | Shift);
-const HotKeyName HotKeyName::quickPaste2 = make("quick_paste_2", KeyCode::Digit2, Ctrl | Shift);
-const HotKeyName HotKeyName::quickPaste3 = make("quick_paste_3", KeyCode::Digit3, Ctrl | Shift);
-const HotKeyName HotKeyName::quickPaste4 = make("quick_paste_4", KeyCode::Digit4, Ctrl | Shift);
-const HotKeyName HotKeyName::quickPaste5 = make("quick_paste_5", KeyCode::Digit5, Ctrl | Shift);
-const HotKeyName HotKeyName::quickPaste6 = make("quick_paste_6", KeyCode::Digit6, Ctrl | Shift);
-const HotKeyName HotKeyName::quickPaste7 = make("quick_paste_7", KeyCode::Digit7, Ctrl | Shift);
-const HotKeyName HotKeyName::quickPaste8 = make("quick_paste_8", KeyCode::Digit8, Ctrl | Shift);
-const HotKeyName HotKeyName::quickPaste9 = make("quick_paste_9", KeyCode::Digit9, Ctrl | Shift);
-const HotKeyName HotKeyName::quickPaste0 = make("quick_paste_0", KeyCode::Digit0, Ctrl | Shift);
+const HotKeyName HotKeyName::settings = make("settings", Keycode::Comma, Ctrl);
+const HotKeyName HotKeyName::deleteAll = make("delete_all", Keycode::BackSpace, Ctrl | Shift);
+const HotKeyName HotKeyName::deleteItems = make("delete_items", Keycode::BackSpace, Ctrl);
+const HotKeyName HotKeyName::deleteConfirmation = make("delete_confirmation", Keycode::N, Ctrl);
+const HotKeyName HotKeyName::clipboardHistory = make("clipboard_history", Keycode::C, Super | Shift);
+const HotKeyName HotKeyName::orderAsc = make("order_asc", Keycode::BracketRight, Ctrl);
+const HotKeyName HotKeyName::orderDesc = make("order_desc", Keycode::BracketLeft, Ctrl);
+const HotKeyName HotKeyName::allowDuplicates = make("allow_duplicates", Keycode::D, Ctrl);
+const HotKeyName HotKeyName::appendMode = make("append_mode", Keycode::V, Ctrl | Alt);
+const HotKeyName HotKeyName::toggleActionsPanel = make("toggle_actions_panel", Keycode::K, Ctrl);
+const HotKeyName HotKeyName::quickPasteDelete = make("quick_paste_delete", Keycode::V, Super | Shift);
+const HotKeyName HotKeyName::focusSearch = make("focus_search", Keycode::F, Ctrl);
+const HotKeyName HotKeyName::pasteBackwards = make("paste_backwards", Keycode::B, Super | Shift);
+const HotKeyName HotKeyName::quickPaste1 = make("quick_paste_1", Keycode::Digit1, Ctrl | Shift);
+const HotKeyName HotKeyName::quickPaste2 = make("quick_paste_2", Keycode::Digit2, Ctrl | Shift);
+const HotKeyName HotKeyName::quickPaste3 = make("quick_paste_3", Keycode::Digit3, Ctrl | Shift);
+const HotKeyName HotKeyName::quickPaste4 = make("quick_paste_4", Keycode::Digit4, Ctrl | Shift);
+const HotKeyName HotKeyName::quickPaste5 = make("quick_paste_5", Keycode::Digit5, Ctrl | Shift);
+const HotKeyName HotKeyName::quickPaste6 = make("quick_paste_6", Keycode::Digit6, Ctrl | Shift);
+const HotKeyName HotKeyName::quickPaste7 = make("quick_paste_7", Keycode::Digit7, Ctrl | Shift);
+const HotKeyName HotKeyName::quickPaste8 = make("quick_paste_8", Keycode::Digit8, Ctrl | Shift);
+const HotKeyName HotKeyName::quickPaste9 = make("quick_paste_9", Keycode::Digit9, Ctrl | Shift);
+const HotKeyName HotKeyName::quickPaste0 = make("quick_paste_0", Keycode::Digit0, Ctrl | Shift);
 const HotKeyName HotKeyName::sequentialPasteNewline =
-    make("sequential_paste_newline", KeyCode::N, Ctrl | Alt);
+    make("sequential_paste_newline", Keycode::N, Ctrl | Alt);
 
 const QList<HotKeyName> &HotKeyName::all()
 {

@@ -27,7 +27,7 @@ struct Shortcut
 };
 
 // X keycodes of the evdev keymap, the default of every current X server.
-namespace KeyCode {
+namespace Keycode {
 constexpr quint32 Escape = 9;
 constexpr quint32 Digit1 = 10, Digit2 = 11, Digit3 = 12, Digit4 = 13, Digit5 = 14;
 constexpr quint32 Digit6 = 15, Digit7 = 16, Digit8 = 17, Digit9 = 18, Digit0 = 19;

@@ -27,9 +27,11 @@ struct SchemaObject
 
 // The schema as SQLite keeps its text, in the order it is created.
 // The search index holds the trigrams of search_key, so a search for three
-// or more characters reads a few lists instead of every key; the triggers
-// keep it in step with every change, whoever makes it. text_hash finds the
-// candidates of an exact text without a second copy of every text.
+// or more characters reads a few lists instead of every key. The triggers
+// keep it in step with every change; they call index_text(), which only our
+// connection knows, so no other program can change the table behind the
+// index's back. text_hash finds the candidates of an exact text without a
+// second copy of every text.
 constexpr char kTable[] = "ClipboardItem";
 constexpr SchemaObject kSchema[] = {
     {"table", kTable,
@@ -206,6 +208,18 @@ Schema readSchema(sqlite3 *db, QString *error)
     return Schema::Unusable;
 }
 
+// Makes every object of the schema; empty on success, else the description.
+QString createSchema(sqlite3 *db)
+{
+    for (const SchemaObject &object : kSchema) {
+        if (!object.sql)
+            continue;
+        if (const QString failure = execute(db, object.sql); !failure.isEmpty())
+            return failure;
+    }
+    return QString();
+}
+
 QString switchToWal(sqlite3 *db)
 {
     SqliteStatement journal(db, "PRAGMA journal_mode=WAL");
@@ -240,8 +254,7 @@ QString prepare(sqlite3 *db)
         const char *name;
         int arguments;
         void (*function)(sqlite3_context *, int, sqlite3_value **);
-    } functions[] = {{"index_text", 1, indexTextFunction},
-                   {"text_hash", 1, textHashFunction}};
+    } functions[] = {{"index_text", 1, indexTextFunction}, {"text_hash", 1, textHashFunction}};
     for (const auto &function : functions) {
         const int status = sqlite3_create_function_v2(db, function.name, function.arguments,
                                                       SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
@@ -251,18 +264,14 @@ QString prepare(sqlite3 *db)
     }
 
     if (schema == Schema::Empty) {
-        std::vector<const char *> statements{"BEGIN IMMEDIATE"};
-        for (const SchemaObject &object : kSchema) {
-            if (object.sql)
-                statements.push_back(object.sql);
-        }
-        statements.push_back("COMMIT");
-        for (const char *sql : statements) {
-            if (failure = execute(db, sql); !failure.isEmpty()) {
-                if (!sqlite3_get_autocommit(db))
-                    execute(db, "ROLLBACK");
-                return failure;
-            }
+        if (failure = execute(db, "BEGIN IMMEDIATE"); failure.isEmpty())
+            failure = createSchema(db);
+        if (failure.isEmpty())
+            failure = execute(db, "COMMIT");
+        if (!failure.isEmpty()) {
+            if (!sqlite3_get_autocommit(db))
+                execute(db, "ROLLBACK");
+            return failure;
         }
     }
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
@@ -571,8 +580,16 @@ void HistoryStore::removeAll()
 {
     if (!d->mayChange())
         return;
-    SqliteStatement statement(d->db, "DELETE FROM ClipboardItem");
-    d->change(statement);
+    // Dropping the tables (with their indexes and triggers) and making them
+    // afresh takes a fraction of deleting row by row, which would hand the
+    // search index every row's key to forget.
+    QString failure = execute(d->db, "DROP TABLE ClipboardItem");
+    if (failure.isEmpty())
+        failure = execute(d->db, "DROP TABLE ClipboardItem_search");
+    if (failure.isEmpty())
+        failure = createSchema(d->db);
+    if (!failure.isEmpty())
+        d->fail(failure);
 }
 
 qint64 HistoryStore::count() const

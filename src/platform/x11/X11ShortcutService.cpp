@@ -6,13 +6,9 @@
 
 #include <QSocketNotifier>
 
-// Xlib's keycode type has the name of Shortcut.h's table of keycodes; here
-// it goes by XKeyCode.
-#define KeyCode XKeyCode
 #include <X11/Xlib.h>
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
-#undef KeyCode
 
 namespace {
 quint64 combinationKey(const Shortcut &shortcut)
@@ -131,14 +127,14 @@ QList<unsigned int> X11ShortcutService::lockVariants() const
 
 unsigned int X11ShortcutService::findNumLockMask() const
 {
-    const XKeyCode numLock = XKeysymToKeycode(m_display.get(), XK_Num_Lock);
+    const KeyCode numLock = XKeysymToKeycode(m_display.get(), XK_Num_Lock);
     return numLock == 0 ? 0 : X11ModifierMap(m_display.get()).maskOf(numLock);
 }
 
 QString X11ShortcutService::keyLabel(quint32 keycode) const
 {
     const KeySym keysym = m_display && keycode <= 255
-                              ? XkbKeycodeToKeysym(m_display.get(), XKeyCode(keycode), 0, 0)
+                              ? XkbKeycodeToKeysym(m_display.get(), KeyCode(keycode), 0, 0)
                               : NoSymbol;
     if (keysym == NoSymbol)
         return QStringLiteral("Key%1").arg(keycode);

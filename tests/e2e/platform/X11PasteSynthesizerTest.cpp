@@ -1,7 +1,6 @@
 // The synthesized paste into a real window, with held modifiers, from a hot key, and its fallback.
 #include "E2eMain.h"
 #include "TargetWindow.h"
-#include "WallpaperNotice.h"
 #include "platform/x11/X11PasteSynthesizer.h"
 #include "platform/x11/X11PermissionCheck.h"
 #include "platform/x11/X11ShortcutService.h"
@@ -49,7 +48,6 @@ private:
 
 void X11PasteSynthesizerTest::initTestCase()
 {
-    dismissWallpaperNotice(m_session);
     // xclip stays behind as the clipboard's owner.
     QCOMPARE(m_session.run(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard")},
                            kText.toUtf8())
@@ -114,9 +112,9 @@ void X11PasteSynthesizerTest::pasteFromAHotKeyStillHeldDown_data()
     QTest::addColumn<QString>("keys");
 
     // Its grab must be let go of, or the synthesized keys come back to us.
-    QTest::newRow("quick paste") << Shortcut{KeyCode::Digit1, Shortcut::Ctrl | Shortcut::Shift} << "ctrl+shift+1";
+    QTest::newRow("quick paste") << Shortcut{Keycode::Digit1, Shortcut::Ctrl | Shortcut::Shift} << "ctrl+shift+1";
     // Its V is down already: a second press of it would be dropped.
-    QTest::newRow("paste and delete") << Shortcut{KeyCode::V, Shortcut::Super | Shortcut::Shift} << "super+shift+v";
+    QTest::newRow("paste and delete") << Shortcut{Keycode::V, Shortcut::Super | Shortcut::Shift} << "super+shift+v";
 }
 
 void X11PasteSynthesizerTest::pasteFromAHotKeyStillHeldDown()

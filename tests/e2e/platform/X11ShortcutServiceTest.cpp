@@ -14,7 +14,7 @@ namespace {
 const QString kPeer = QStringLiteral(TALLYCLIP_X11_PEER);
 const QString kHistory = QStringLiteral("clipboard_history");
 const QString kMarker = QStringLiteral("marker");
-const Shortcut kSuperShiftC{KeyCode::C, Shortcut::Super | Shortcut::Shift};
+const Shortcut kSuperShiftC{Keycode::C, Shortcut::Super | Shortcut::Shift};
 const Shortcut kCtrlAltM{58, Shortcut::Ctrl | Shortcut::Alt};
 }
 
@@ -107,10 +107,10 @@ void X11ShortcutServiceTest::pressRunsTheHandlerOnce_data()
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QStringList>("locks");
 
-    const Shortcut ctrlShift1{KeyCode::Digit1, Shortcut::Ctrl | Shortcut::Shift};
+    const Shortcut ctrlShift1{Keycode::Digit1, Shortcut::Ctrl | Shortcut::Shift};
     QTest::newRow("Super+Shift+C") << kSuperShiftC << "super+shift+c" << QStringList();
     QTest::newRow("Ctrl+Shift+1") << ctrlShift1 << "ctrl+shift+1" << QStringList();
-    QTest::newRow("Alt+Ctrl+V") << Shortcut{KeyCode::V, Shortcut::Ctrl | Shortcut::Alt} << "ctrl+alt+v" << QStringList();
+    QTest::newRow("Alt+Ctrl+V") << Shortcut{Keycode::V, Shortcut::Ctrl | Shortcut::Alt} << "ctrl+alt+v" << QStringList();
     QTest::newRow("Caps Lock on") << kSuperShiftC << "super+shift+c" << QStringList{"Caps_Lock"};
     QTest::newRow("Num Lock on") << ctrlShift1 << "ctrl+shift+1" << QStringList{"Num_Lock"};
     QTest::newRow("both locks on") << kSuperShiftC << "super+shift+c" << QStringList{"Caps_Lock", "Num_Lock"};
@@ -154,7 +154,7 @@ void X11ShortcutServiceTest::heldKeyActsOnce()
 
 void X11ShortcutServiceTest::combinationTakenByAnotherClient()
 {
-    const Shortcut superShiftB{KeyCode::B, Shortcut::Super | Shortcut::Shift};
+    const Shortcut superShiftB{Keycode::B, Shortcut::Super | Shortcut::Shift};
     QProcess *peer = m_session.start(kPeer, {QStringLiteral("grab"), QString::number(superShiftB.keycode),
                                              QString::number(superShiftB.modifiers)});
     QTRY_VERIFY_WITH_TIMEOUT(peer->canReadLine(), 10000);
@@ -194,7 +194,7 @@ void X11ShortcutServiceTest::namesSharingACombination()
     QCOMPARE(m_presses.value(kHistory), 1);
 
     // Moving it to another binding: the old combination stays held for nobody else.
-    m_service->setShortcut(second, Shortcut{KeyCode::K, Shortcut::Super});
+    m_service->setShortcut(second, Shortcut{Keycode::K, Shortcut::Super});
     press(QStringLiteral("super+shift+c"));
     press(QStringLiteral("super+k"));
     QTRY_COMPARE(m_presses.value(second), 3);
@@ -232,20 +232,20 @@ void X11ShortcutServiceTest::labelsFollowTheKeymap_data()
     QTest::addColumn<QString>("text");
 
     QTest::newRow("letter") << kSuperShiftC << "Super+Shift+C";
-    QTest::newRow("digit") << Shortcut{KeyCode::Digit1, Shortcut::Ctrl | Shortcut::Shift} << "Ctrl+Shift+1";
-    QTest::newRow("all modifiers") << Shortcut{KeyCode::V, Shortcut::BindingMask} << "Super+Ctrl+Alt+Shift+V";
-    QTest::newRow("[") << Shortcut{KeyCode::BracketLeft, Shortcut::Ctrl} << "Ctrl+[";
-    QTest::newRow("]") << Shortcut{KeyCode::BracketRight, Shortcut::Ctrl} << "Ctrl+]";
-    QTest::newRow(",") << Shortcut{KeyCode::Comma, Shortcut::Ctrl} << "Ctrl+,";
+    QTest::newRow("digit") << Shortcut{Keycode::Digit1, Shortcut::Ctrl | Shortcut::Shift} << "Ctrl+Shift+1";
+    QTest::newRow("all modifiers") << Shortcut{Keycode::V, Shortcut::BindingMask} << "Super+Ctrl+Alt+Shift+V";
+    QTest::newRow("[") << Shortcut{Keycode::BracketLeft, Shortcut::Ctrl} << "Ctrl+[";
+    QTest::newRow("]") << Shortcut{Keycode::BracketRight, Shortcut::Ctrl} << "Ctrl+]";
+    QTest::newRow(",") << Shortcut{Keycode::Comma, Shortcut::Ctrl} << "Ctrl+,";
     QTest::newRow(".") << Shortcut{60, Shortcut::Ctrl} << "Ctrl+.";
     QTest::newRow("/") << Shortcut{61, Shortcut::Ctrl} << "Ctrl+/";
-    QTest::newRow("Backspace") << Shortcut{KeyCode::BackSpace, Shortcut::Ctrl | Shortcut::Shift} << "Ctrl+Shift+Backspace";
-    QTest::newRow("Return") << Shortcut{KeyCode::Return, 0} << "Return";
-    QTest::newRow("keypad Enter") << Shortcut{KeyCode::KeypadEnter, 0} << "Enter";
-    QTest::newRow("Escape") << Shortcut{KeyCode::Escape, 0} << "Escape";
-    QTest::newRow("Tab") << Shortcut{KeyCode::Tab, Shortcut::Alt} << "Alt+Tab";
+    QTest::newRow("Backspace") << Shortcut{Keycode::BackSpace, Shortcut::Ctrl | Shortcut::Shift} << "Ctrl+Shift+Backspace";
+    QTest::newRow("Return") << Shortcut{Keycode::Return, 0} << "Return";
+    QTest::newRow("keypad Enter") << Shortcut{Keycode::KeypadEnter, 0} << "Enter";
+    QTest::newRow("Escape") << Shortcut{Keycode::Escape, 0} << "Escape";
+    QTest::newRow("Tab") << Shortcut{Keycode::Tab, Shortcut::Alt} << "Alt+Tab";
     QTest::newRow("Space") << Shortcut{65, Shortcut::Ctrl} << "Ctrl+Space";
-    QTest::newRow("arrow") << Shortcut{KeyCode::Up, Shortcut::Super} << "Super+Up";
+    QTest::newRow("arrow") << Shortcut{Keycode::Up, Shortcut::Super} << "Super+Up";
     QTest::newRow("function key") << Shortcut{71, 0} << "F5";
     QTest::newRow("key without a symbol") << Shortcut{8, Shortcut::Ctrl} << "Ctrl+Key8";
 }
@@ -260,9 +260,9 @@ void X11ShortcutServiceTest::labelsFollowTheKeymap()
 void X11ShortcutServiceTest::labelsFollowALayoutChange()
 {
     // The key of C gives Q, as it would on switching to another layout; the key stays the binding.
-    runPeer({QStringLiteral("map-key"), QString::number(KeyCode::C), QStringLiteral("q")});
+    runPeer({QStringLiteral("map-key"), QString::number(Keycode::C), QStringLiteral("q")});
     QTRY_COMPARE(m_service->shortcutDisplayText(kSuperShiftC), QStringLiteral("Super+Shift+Q"));
-    runPeer({QStringLiteral("map-key"), QString::number(KeyCode::C), QStringLiteral("c")});
+    runPeer({QStringLiteral("map-key"), QString::number(Keycode::C), QStringLiteral("c")});
     QTRY_COMPARE(m_service->shortcutDisplayText(kSuperShiftC), QStringLiteral("Super+Shift+C"));
 }
 

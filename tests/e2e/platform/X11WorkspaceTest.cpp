@@ -2,7 +2,6 @@
 #include "E2eMain.h"
 #include "E2ePrograms.h"
 #include "TargetWindow.h"
-#include "WallpaperNotice.h"
 #include "platform/DesktopEntryIndex.h"
 #include "platform/x11/X11Workspace.h"
 
@@ -72,7 +71,6 @@ void X11WorkspaceTest::writeEntry(const QString &fileName, const QByteArray &con
 
 void X11WorkspaceTest::initTestCase()
 {
-    dismissWallpaperNotice(m_session);
     writeEntry(QStringLiteral("org.example.Editor.desktop"),
                "[Desktop Entry]\nType=Application\nName=Editor\nName[de]=Bearbeiter\nExec=editor\n"
                "StartupWMClass=EditorWindow\n");

@@ -13,6 +13,7 @@
 #include "E2eMain.h"
 #include "HistoryFile.h"
 #include "TallyclipProcess.h"
+#include "TargetWindow.h"
 #include "XSession.h"
 
 #include <QDeadlineTimer>
@@ -76,6 +77,7 @@ public:
     }
 
 private slots:
+    void initTestCase();
     void init() { QVERIFY(m_driver.reset()); }
     void killedHistoryIsSoundAndComplete_data();
     void killedHistoryIsSoundAndComplete();
@@ -83,7 +85,15 @@ private slots:
 private:
     XSession &m_session;
     AppDriver m_driver;
+    // The frontmost application the copies come from.
+    std::unique_ptr<TargetWindow> m_target;
 };
+
+void KillDuringStormTest::initTestCase()
+{
+    m_target = std::make_unique<TargetWindow>(m_session, QStringLiteral("Kill Target"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_target->isActive(), 10000);
+}
 
 void KillDuringStormTest::killedHistoryIsSoundAndComplete_data()
 {

@@ -320,7 +320,7 @@ void ActionPanelModelTest::shortcutLabels()
     QCOMPARE(panel.shortcutLabel(item), bound);
 
     // A rebinding shows at once.
-    world.platform.shortcuts.setShortcut(hotKey, Shortcut{KeyCode::F, Shortcut::Alt | Shortcut::Shift});
+    world.platform.shortcuts.setShortcut(hotKey, Shortcut{Keycode::F, Shortcut::Alt | Shortcut::Shift});
     QCOMPARE(panel.shortcutLabel(item), QStringLiteral("Alt+Shift+F"));
 
     world.platform.shortcuts.setShortcut(hotKey, std::nullopt);

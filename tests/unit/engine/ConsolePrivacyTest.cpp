@@ -48,10 +48,10 @@ private slots:
         // Pasted: quick paste with a newline, paste and delete, and a copy while in flight.
         world.settings.setBool(SettingsKey::sequentialPasteNewline, true);
         world.platform.workspace.frontmost = ApplicationInfo{QStringLiteral("org.example.Editor"), QStringLiteral("Editor"), {}};
-        world.platform.shortcuts.press(KeyCode::Digit1, Shortcut::Ctrl | Shortcut::Shift);
+        world.platform.shortcuts.press(Keycode::Digit1, Shortcut::Ctrl | Shortcut::Shift);
         world.ingest->handleClipboardText(marker);
         QTRY_COMPARE(world.pasteEngine->pasteOperationCount(), 0);
-        world.platform.shortcuts.press(KeyCode::V, Shortcut::Super | Shortcut::Shift);
+        world.platform.shortcuts.press(Keycode::V, Shortcut::Super | Shortcut::Shift);
         QTRY_COMPARE(world.pasteEngine->pasteOperationCount(), 0);
         QCOMPARE(world.texts(), QStringList());
 

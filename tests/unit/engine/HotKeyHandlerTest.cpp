@@ -111,7 +111,7 @@ private slots:
         const QString name = HotKeyName::toggleActionsPanel.name;
         NotificationCenter::instance().post(Notification::ClipboardWindowDidHide);
         QVERIFY(!world->platform.shortcuts.isEnabled(name));
-        QVERIFY(!world->platform.shortcuts.press(KeyCode::K, Ctrl));
+        QVERIFY(!world->platform.shortcuts.press(Keycode::K, Ctrl));
         NotificationCenter::instance().post(Notification::ClipboardWindowDidShow);
         QVERIFY(world->platform.shortcuts.isEnabled(name));
         // The other global names are untouched.
@@ -126,35 +126,35 @@ private slots:
         QTest::addColumn<bool>("visible");
         QTest::addColumn<QString>("line");
         QTest::addColumn<QStringList>("effects");
-        QTest::newRow("order_asc") << KeyCode::BracketRight << Ctrl << true
+        QTest::newRow("order_asc") << Keycode::BracketRight << Ctrl << true
                                    << "✓ Order Ascending triggered (local)" << QStringList{"sort_asc=true"};
-        QTest::newRow("order_desc") << KeyCode::BracketLeft << Ctrl << true
+        QTest::newRow("order_desc") << Keycode::BracketLeft << Ctrl << true
                                     << "✓ Order Descending triggered (local)" << QStringList{"sort_asc=false"};
-        QTest::newRow("allow_duplicates") << KeyCode::D << Ctrl << true
+        QTest::newRow("allow_duplicates") << Keycode::D << Ctrl << true
                                           << "✓ Allow Duplicates toggled (local)" << QStringList{"allow_duplicates=true"};
-        QTest::newRow("Caps Lock and Num Lock ignored") << KeyCode::D << (Ctrl | Locks) << true
+        QTest::newRow("Caps Lock and Num Lock ignored") << Keycode::D << (Ctrl | Locks) << true
                                                         << "✓ Allow Duplicates toggled (local)"
                                                         << QStringList{"allow_duplicates=true"};
-        QTest::newRow("extra modifier prevents a match") << KeyCode::D << (Ctrl | Shift) << true << "" << QStringList();
-        QTest::newRow("missing modifier prevents a match") << KeyCode::D << quint32(0) << true << "" << QStringList();
-        QTest::newRow("delete_confirmation") << KeyCode::N << Ctrl << true << "✓ Delete Confirmation toggled (local)"
+        QTest::newRow("extra modifier prevents a match") << Keycode::D << (Ctrl | Shift) << true << "" << QStringList();
+        QTest::newRow("missing modifier prevents a match") << Keycode::D << quint32(0) << true << "" << QStringList();
+        QTest::newRow("delete_confirmation") << Keycode::N << Ctrl << true << "✓ Delete Confirmation toggled (local)"
                                              << QStringList{"delete_confirmation=true"};
-        QTest::newRow("append_mode") << KeyCode::V << (Ctrl | Alt) << true << "✓ Append Mode toggled (local)"
+        QTest::newRow("append_mode") << Keycode::V << (Ctrl | Alt) << true << "✓ Append Mode toggled (local)"
                                      << QStringList{"appendMode=true"};
-        QTest::newRow("settings") << KeyCode::Comma << Ctrl << true << "✓ Settings opened (local)"
+        QTest::newRow("settings") << Keycode::Comma << Ctrl << true << "✓ Settings opened (local)"
                                   << QStringList{"showPreferences"};
-        QTest::newRow("delete_all") << KeyCode::BackSpace << (Ctrl | Shift) << true << "✓ Delete All triggered (local)"
+        QTest::newRow("delete_all") << Keycode::BackSpace << (Ctrl | Shift) << true << "✓ Delete All triggered (local)"
                                     << QStringList{"history emptied"};
-        QTest::newRow("toggle_actions_panel") << KeyCode::K << Ctrl << true << "✓ Toggle Actions Panel (local)"
+        QTest::newRow("toggle_actions_panel") << Keycode::K << Ctrl << true << "✓ Toggle Actions Panel (local)"
                                               << QStringList{"post:ToggleActionsPanel"};
-        QTest::newRow("focus_search") << KeyCode::F << Ctrl << true << "🔍 Focus Search triggered (local)"
+        QTest::newRow("focus_search") << Keycode::F << Ctrl << true << "🔍 Focus Search triggered (local)"
                                       << QStringList{"post:FocusSearchField"};
-        QTest::newRow("sequential_paste_newline") << KeyCode::N << (Ctrl | Alt) << true
+        QTest::newRow("sequential_paste_newline") << Keycode::N << (Ctrl | Alt) << true
                                                   << "✓ Sequential Paste Newline toggled (local)"
                                                   << QStringList{"sequentialPasteNewline=true"};
-        QTest::newRow("delete_items is never acted on") << KeyCode::BackSpace << Ctrl << true << "" << QStringList();
-        QTest::newRow("a global-only key") << KeyCode::C << (Super | Shift) << true << "" << QStringList();
-        QTest::newRow("history window hidden") << KeyCode::D << Ctrl << false << "" << QStringList();
+        QTest::newRow("delete_items is never acted on") << Keycode::BackSpace << Ctrl << true << "" << QStringList();
+        QTest::newRow("a global-only key") << Keycode::C << (Super | Shift) << true << "" << QStringList();
+        QTest::newRow("history window hidden") << Keycode::D << Ctrl << false << "" << QStringList();
     }
     void localKeys()
     {
@@ -181,21 +181,21 @@ private slots:
     void toggleReadsTheCurrentValue()
     {
         windows->visible = true;
-        handler->handleLocalKeyDown(KeyCode::D, Ctrl);
+        handler->handleLocalKeyDown(Keycode::D, Ctrl);
         QCOMPARE(world->settings.object(SettingsKey::allowDuplicates), QJsonValue(true));
-        handler->handleLocalKeyDown(KeyCode::D, Ctrl);
+        handler->handleLocalKeyDown(Keycode::D, Ctrl);
         QCOMPARE(world->settings.object(SettingsKey::allowDuplicates), QJsonValue(false));
         // A value that is not a Boolean counts as false.
         world->settings.setString(SettingsKey::appendMode, QStringLiteral("true"));
-        handler->handleLocalKeyDown(KeyCode::V, Ctrl | Alt);
+        handler->handleLocalKeyDown(Keycode::V, Ctrl | Alt);
         QCOMPARE(world->settings.object(SettingsKey::appendMode), QJsonValue(true));
     }
 
     void firstMatchInOrderWins()
     {
         windows->visible = true;
-        world->platform.shortcuts.setShortcut(HotKeyName::focusSearch.name, Shortcut{KeyCode::BracketRight, Ctrl});
-        handler->handleLocalKeyDown(KeyCode::BracketRight, Ctrl);
+        world->platform.shortcuts.setShortcut(HotKeyName::focusSearch.name, Shortcut{Keycode::BracketRight, Ctrl});
+        handler->handleLocalKeyDown(Keycode::BracketRight, Ctrl);
         QCOMPARE(world->console.lines(), QStringList{QStringLiteral("✓ Order Ascending triggered (local)")});
         QCOMPARE(posts, QStringList());
     }
@@ -204,7 +204,7 @@ private slots:
     {
         windows->visible = true;
         world->platform.shortcuts.setShortcut(HotKeyName::allowDuplicates.name, std::nullopt);
-        handler->handleLocalKeyDown(KeyCode::D, Ctrl);
+        handler->handleLocalKeyDown(Keycode::D, Ctrl);
         QVERIFY(world->console.lines().isEmpty());
         QVERIFY(!world->settings.contains(SettingsKey::allowDuplicates));
     }
@@ -216,7 +216,7 @@ private slots:
         KeyRecorder window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        pressInWindow(window, KeyCode::D, Ctrl);
+        pressInWindow(window, Keycode::D, Ctrl);
         QVERIFY(world->console.lines().isEmpty());
         QCOMPARE(window.presses, 1);
     }
@@ -235,7 +235,7 @@ private slots:
         QFETCH(QStringList, lines);
         if (stored)
             world->settings.setBool(SettingsKey::toggleActionMenuGlobal, *stored);
-        world->platform.shortcuts.press(KeyCode::K, Ctrl);
+        world->platform.shortcuts.press(Keycode::K, Ctrl);
         QCOMPARE(world->console.lines(), lines);
         QCOMPARE(posts.size(), lines.size());
 
@@ -243,7 +243,7 @@ private slots:
         world->console.clear();
         posts.clear();
         windows->visible = true;
-        handler->handleLocalKeyDown(KeyCode::K, Ctrl);
+        handler->handleLocalKeyDown(Keycode::K, Ctrl);
         QCOMPARE(world->console.lines(), QStringList{QStringLiteral("✓ Toggle Actions Panel (local)")});
         QCOMPARE(posts, QStringList{Notification::ToggleActionsPanel});
     }
@@ -274,7 +274,7 @@ private slots:
         windows->visible = visible;
         if (globalSetting)
             world->settings.setBool(SettingsKey::toggleActionMenuGlobal, *globalSetting);
-        world->platform.shortcuts.press(KeyCode::K, Ctrl);
+        world->platform.shortcuts.press(Keycode::K, Ctrl);
         QCOMPARE(world->console.lines(), lines);
         QCOMPARE(posts.size(), lines.size());
     }
@@ -300,7 +300,7 @@ private slots:
         world->settings.setBool(SettingsKey::deleteConfirmation, confirmation);
         world->platform.alerts.answers = {answer};
         windows->visible = true;
-        handler->handleLocalKeyDown(KeyCode::BackSpace, Ctrl | Shift);
+        handler->handleLocalKeyDown(Keycode::BackSpace, Ctrl | Shift);
         QCOMPARE(world->console.lines(), QStringList{QStringLiteral("✓ Delete All triggered (local)")});
         QCOMPARE(world->platform.alerts.shown.size(), alerts);
         QCOMPARE(world->texts().size(), remaining);
@@ -327,7 +327,7 @@ private slots:
     {
         world->addEntries(1);
         handler.reset();
-        world->platform.shortcuts.press(KeyCode::Digit1, Ctrl | Shift);
+        world->platform.shortcuts.press(Keycode::Digit1, Ctrl | Shift);
         QCOMPARE(world->console.lines(), QStringList{QStringLiteral("🎯 quickPaste1 shortcut triggered!")});
         QCOMPARE(world->pasteEngine->pasteOperationCount(), 0);
     }

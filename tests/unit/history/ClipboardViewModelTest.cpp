@@ -582,7 +582,7 @@ void ClipboardViewModelTest::actionsShortcutLabel()
     const QString name = HotKeyName::toggleActionsPanel.name;
     QCOMPARE(model.toggleActionsPanelShortcut(), QStringLiteral("Ctrl+K"));
 
-    fixture.platform.shortcuts.setShortcut(name, Shortcut{KeyCode::K, Shortcut::Ctrl | Shortcut::Shift});
+    fixture.platform.shortcuts.setShortcut(name, Shortcut{Keycode::K, Shortcut::Ctrl | Shortcut::Shift});
     QCOMPARE(model.toggleActionsPanelShortcut(), QStringLiteral("Ctrl+K")); // until asked again
     NotificationCenter::instance().post(Notification::KeyboardShortcutsUpdated);
     QCOMPARE(model.toggleActionsPanelShortcut(), QStringLiteral("Ctrl+Shift+K"));
@@ -591,7 +591,7 @@ void ClipboardViewModelTest::actionsShortcutLabel()
     model.refreshActionsShortcutLabel();
     QCOMPARE(model.toggleActionsPanelShortcut(), QStringLiteral("Ctrl+K"));
 
-    fixture.platform.shortcuts.setShortcut(name, Shortcut{KeyCode::F, Shortcut::Alt});
+    fixture.platform.shortcuts.setShortcut(name, Shortcut{Keycode::F, Shortcut::Alt});
     model.refreshActionsShortcutLabel();
     QCOMPARE(model.toggleActionsPanelShortcut(), QStringLiteral("Alt+F"));
 }

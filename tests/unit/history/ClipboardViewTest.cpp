@@ -420,7 +420,7 @@ void ClipboardViewTest::keyCapShowsTheCurrentBinding()
 {
     HistoryFixture fixture;
     fixture.platform.shortcuts.setShortcut(HotKeyName::toggleActionsPanel.name,
-                                           Shortcut{KeyCode::K, Shortcut::Ctrl | Shortcut::Shift});
+                                           Shortcut{Keycode::K, Shortcut::Ctrl | Shortcut::Shift});
     ClipboardView view;
     view.show();
     QCOMPARE(view.bottomBar()->shortcutKeyCap()->text(), QStringLiteral("Ctrl+Shift+K"));

@@ -225,12 +225,12 @@ void ShortcutServiceTest::displayText_data()
     QTest::addColumn<Shortcut>("shortcut");
     QTest::addColumn<QString>("text");
     QTest::newRow("every modifier, fixed order")
-        << Shortcut{KeyCode::Up, Shortcut::Shift | Shortcut::Alt | Shortcut::Ctrl | Shortcut::Super}
+        << Shortcut{Keycode::Up, Shortcut::Shift | Shortcut::Alt | Shortcut::Ctrl | Shortcut::Super}
         << QStringLiteral("Super+Ctrl+Alt+Shift+Up");
     QTest::newRow("lock bits are not shown")
-        << Shortcut{KeyCode::Return, Shortcut::Ctrl | Shortcut::CapsLock | Shortcut::NumLock}
+        << Shortcut{Keycode::Return, Shortcut::Ctrl | Shortcut::CapsLock | Shortcut::NumLock}
         << QStringLiteral("Ctrl+Return");
-    QTest::newRow("no modifier") << Shortcut{KeyCode::Escape, 0} << QStringLiteral("Escape");
+    QTest::newRow("no modifier") << Shortcut{Keycode::Escape, 0} << QStringLiteral("Escape");
     QTest::newRow("key without a label") << Shortcut{200, Shortcut::Alt} << QStringLiteral("Alt+Key200");
 }
 

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QUuid>
 #include <algorithm>
+#include <functional>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,6 +32,45 @@ QStringList textsOf(const QList<ClipboardItem> &items)
     for (const ClipboardItem &item : items)
         texts.append(item.text);
     return texts;
+}
+
+// What the search must find: the texts, in the given order, whose search
+// key contains the query's, read one by one as a plain scan would.
+QStringList scanned(const QList<ClipboardItem> &items, const QString &query)
+{
+    const QString key = HistoryStore::searchKey(query);
+    QStringList texts;
+    for (const ClipboardItem &item : items) {
+        if (HistoryStore::searchKey(item.text).contains(key))
+            texts.append(item.text);
+    }
+    return texts;
+}
+
+// Texts for the searches: quotes, the index's query syntax, characters the
+// index holds alike, emoji, combining marks, texts shorter than a trigram.
+QStringList searchTexts()
+{
+    return {QStringLiteral("Hello World"),
+            QStringLiteral("Caf\u00e9 au lait"),
+            QStringLiteral("cafe\u0301 noir"),
+            QStringLiteral("100% pure"),
+            QStringLiteral("snake_case_name"),
+            QStringLiteral("say \"hi\" twice"),
+            QStringLiteral("a\"\"b"),
+            QStringLiteral("emoji 🙂 smile 👍🏽 ok"),
+            QStringLiteral("\u039F\u0394\u039F\u03A3"),
+            QStringLiteral("before") + QChar(u'\0') + QStringLiteral("after"),
+            QStringLiteral("replacement \uFFFD char"),
+            QStringLiteral("nonchar \uFFFF here"),
+            QStringLiteral("Stra\u00dfe"),
+            QStringLiteral("tab\tand\nnewline"),
+            QStringLiteral("(NEAR AND OR NOT) * ^ : + - {x}"),
+            QStringLiteral("search_key:abc"),
+            QStringLiteral("ab"),
+            QStringLiteral("xyz"),
+            QStringLiteral("aaaa"),
+            QStringLiteral("\u6771\u4eac\u30c7\u30fc\u30bf")};
 }
 
 int modeOf(const QString &path)
@@ -85,6 +125,9 @@ void makeHistory(const QString &path)
 
 enum class Fixture {
     Garbage,
+    PreviousSchema,
+    MissingTrigger,
+    ForeignTrigger,
     TextFile,
     DamagedHeader,
     DamagedSchemaPage,
@@ -106,6 +149,21 @@ void makeFixture(Fixture fixture, const QString &path)
         writeBytes(path, bytes);
         break;
     }
+    case Fixture::PreviousSchema:
+        // The history as it was before the search index.
+        runSql(path, "CREATE TABLE ClipboardItem (id TEXT PRIMARY KEY NOT NULL, text TEXT NOT NULL, "
+                     "timestamp INTEGER NOT NULL, search_key TEXT NOT NULL);"
+                     "CREATE INDEX ClipboardItem_timestamp ON ClipboardItem (timestamp);"
+                     "INSERT INTO ClipboardItem VALUES ('A', 'hello', 1, 'hello');");
+        break;
+    case Fixture::MissingTrigger:
+        makeHistory(path);
+        runSql(path, "DROP TRIGGER ClipboardItem_search_delete");
+        break;
+    case Fixture::ForeignTrigger:
+        makeHistory(path);
+        runSql(path, "CREATE TRIGGER audit AFTER DELETE ON ClipboardItem BEGIN SELECT 1; END");
+        break;
     case Fixture::TextFile:
         writeBytes(path, "These are my notes, not a database.\n");
         break;
@@ -176,6 +234,14 @@ private slots:
     void search_data();
     void search();
     void searchLimitAndOrder();
+    void searchFindsWhatAScanFinds_data();
+    void searchFindsWhatAScanFinds();
+    void searchFarDownTheHistory_data();
+    void searchFarDownTheHistory();
+    void searchIndexFollowsChanges_data();
+    void searchIndexFollowsChanges();
+    void containsTextFollowsChanges();
+    void removeAllKeepsTheFileOurs();
     void committedOncePerOuterWrite();
     void rolledBackWriteEmitsNothing();
     void nestedWriteJoinsTheOuter();
@@ -199,6 +265,7 @@ private:
     std::unique_ptr<HistoryStore> m_store;
 
     void addAll(const QList<ClipboardItem> &items);
+    void compareWithScan(const QStringList &queries);
 };
 
 void HistoryStoreTest::init()
@@ -225,6 +292,20 @@ void HistoryStoreTest::addAll(const QList<ClipboardItem> &items)
             m_store->add(item);
     }, &error);
     QVERIFY2(written, qPrintable(error));
+}
+
+// Every query finds, in both orders, what a scan of the current history finds.
+void HistoryStoreTest::compareWithScan(const QStringList &queries)
+{
+    const QList<ClipboardItem> all = m_store->search(QString(), SortOrder::Ascending, -1);
+    for (const QString &query : queries) {
+        const QStringList expected = scanned(all, query);
+        QStringList descending = expected;
+        std::reverse(descending.begin(), descending.end());
+        QCOMPARE(textsOf(m_store->search(query, SortOrder::Ascending, -1)), expected);
+        QCOMPARE(textsOf(m_store->search(query, SortOrder::Descending, -1)), descending);
+        QCOMPARE(textsOf(m_store->search(query, SortOrder::Descending, 1)), descending.mid(0, 1));
+    }
 }
 
 void HistoryStoreTest::createdItem()
@@ -441,6 +522,197 @@ void HistoryStoreTest::searchLimitAndOrder()
     QCOMPARE(m_store->search(QString(), SortOrder::Descending, 15).size(), 15);
 }
 
+void HistoryStoreTest::searchFindsWhatAScanFinds_data()
+{
+    QTest::addColumn<QString>("query");
+
+    const QChar nul(u'\0');
+    const QStringList queries{
+        QStringLiteral("hel"), QStringLiteral("o w"), QStringLiteral("WORLD"), QStringLiteral("hello world"),
+        QStringLiteral("hello world!"), QStringLiteral("caf\u00e9 "), QStringLiteral("CAFE\u0301"),
+        QStringLiteral("e\u0301 n"), QStringLiteral("\u0301 n"), QStringLiteral("0% p"), QStringLiteral("100%re"),
+        QStringLiteral("%"), QStringLiteral("e_c"), QStringLiteral("s_ake"), QStringLiteral("_"),
+        QStringLiteral("\"hi\""), QStringLiteral("\""), QStringLiteral("\"\""), QStringLiteral("a\"\"b"),
+        QStringLiteral("y \"h"), QStringLiteral("hi\" OR \"noir"), QStringLiteral("🙂"), QStringLiteral("🙂 s"),
+        QStringLiteral("🙂s"), QStringLiteral("👍🏽"), QStringLiteral("🏽 o"), QStringLiteral("\u03BF\u03B4\u03BF\u03C2"),
+        QStringLiteral("\u03BF\u03C2"), QStringLiteral("after"), QStringLiteral("e") + nul + QStringLiteral("a"),
+        nul, QStringLiteral("fore") + nul, QStringLiteral("\uFFFD c"), QStringLiteral("ent \uFFFD"),
+        QStringLiteral("\uFFFF h"), QStringLiteral("\uFFFD"), QStringLiteral("strasse"), QStringLiteral("STRA\u00dfE"),
+        QStringLiteral("a\u00dfe"), QStringLiteral("b\ta"), QStringLiteral("\tand\n"), QStringLiteral("near and"),
+        QStringLiteral("(near"), QStringLiteral("NOT"), QStringLiteral("* ^"), QStringLiteral(": + -"),
+        QStringLiteral("{x}"), QStringLiteral("search_key:abc"), QStringLiteral("key:"), QStringLiteral("ab"),
+        QStringLiteral("abc"), QStringLiteral("aaa"), QStringLiteral("aaaa"), QStringLiteral("aaaaa"),
+        QStringLiteral("\u6771\u4eac\u30c7"), QStringLiteral("\u4eac\u30c7\u30fc\u30bf"), QStringLiteral("xyz"),
+        QStringLiteral("xyzw"), QStringLiteral(" "), QStringLiteral("   "), QStringLiteral("e"),
+        QStringLiteral("zqxj")};
+    for (const QString &query : queries)
+        QTest::newRow(qPrintable(QString(query).replace(nul, QStringLiteral("<NUL>")))) << query;
+}
+
+void HistoryStoreTest::searchFindsWhatAScanFinds()
+{
+    QFETCH(QString, query);
+    QList<ClipboardItem> items;
+    const QStringList texts = searchTexts();
+    for (int i = 0; i < texts.size(); ++i)
+        items.append(itemWith(texts[i], 100 + i));
+    addAll(items);
+    compareWithScan({query});
+}
+
+void HistoryStoreTest::searchFarDownTheHistory_data()
+{
+    QTest::addColumn<int>("matching");
+    QTest::addColumn<int>("others");
+    QTest::addColumn<int>("every"); // every n-th entry in time matches; 0: the matching ones are the oldest
+
+    QTest::newRow("one old match") << 1 << 1500 << 0;
+    QTest::newRow("some old matches") << 150 << 1500 << 0;
+    QTest::newRow("many old matches") << 400 << 1500 << 0;
+    QTest::newRow("matches spread thinly") << 60 << 1800 << 31;
+    QTest::newRow("matches spread widely") << 500 << 1500 << 4;
+}
+
+// Entries added in shuffled order, so that insertion order says nothing
+// about time; whatever way a search takes, it returns the right 15.
+void HistoryStoreTest::searchFarDownTheHistory()
+{
+    QFETCH(int, matching);
+    QFETCH(int, others);
+    QFETCH(int, every);
+
+    QList<ClipboardItem> items;
+    int matched = 0;
+    for (int i = 0; i < matching + others; ++i) {
+        const bool match = every == 0 ? i < matching : (i % every == 0 && matched < matching);
+        matched += match ? 1 : 0;
+        items.append(itemWith(QStringLiteral("entry %1 ").arg(i) + (match ? QStringLiteral("with the Needle") : QStringLiteral("plain")),
+                              1000 + i));
+    }
+    QList<ClipboardItem> shuffled = items;
+    std::shuffle(shuffled.begin(), shuffled.end(), *QRandomGenerator::global());
+    addAll(shuffled);
+
+    const QStringList oldest = scanned(items, QStringLiteral("needle"));
+    QStringList newest = oldest;
+    std::reverse(newest.begin(), newest.end());
+    QCOMPARE(textsOf(m_store->search(QStringLiteral("needle"), SortOrder::Descending, 15)), newest.mid(0, 15));
+    QCOMPARE(textsOf(m_store->search(QStringLiteral("needle"), SortOrder::Ascending, 15)), oldest.mid(0, 15));
+    QCOMPARE(textsOf(m_store->search(QStringLiteral("needle"), SortOrder::Ascending, -1)), oldest);
+}
+
+enum class Change {
+    Append,
+    ReplaceText,
+    RemoveNewest,
+    RemoveOlder,
+    RemoveAll,
+    RolledBackAdd,
+    RolledBackUpdate,
+    RolledBackRemove,
+};
+
+void HistoryStoreTest::searchIndexFollowsChanges_data()
+{
+    QTest::addColumn<Change>("change");
+
+    QTest::newRow("text extended in append mode") << Change::Append;
+    QTest::newRow("text replaced") << Change::ReplaceText;
+    QTest::newRow("newest removed, then one added") << Change::RemoveNewest;
+    QTest::newRow("older removed, then one added") << Change::RemoveOlder;
+    QTest::newRow("all removed, then one added") << Change::RemoveAll;
+    QTest::newRow("add rolled back, then one added") << Change::RolledBackAdd;
+    QTest::newRow("update rolled back") << Change::RolledBackUpdate;
+    QTest::newRow("removal rolled back") << Change::RolledBackRemove;
+}
+
+// A removed row's number may be given to the next one added, so an index
+// that missed a change would lend the new row the old row's words.
+void HistoryStoreTest::searchIndexFollowsChanges()
+{
+    QFETCH(Change, change);
+    const ClipboardItem alpha = itemWith(QStringLiteral("alpha one"), 1);
+    const ClipboardItem beta = itemWith(QStringLiteral("beta two"), 2);
+    const ClipboardItem gamma = itemWith(QStringLiteral("gamma three"), 3);
+    addAll({alpha, beta, gamma});
+    const ClipboardItem delta = itemWith(QStringLiteral("delta four"), 4);
+    const auto fails = [&](const std::function<void()> &body) {
+        QVERIFY(!m_store->write([&] {
+            body();
+            m_store->add(alpha); // a duplicate id fails the whole write
+        }));
+    };
+
+    switch (change) {
+    case Change::Append:
+        QVERIFY(m_store->write([&] { m_store->update(gamma.id, gamma.text + QStringLiteral("\ndelta four"), 4); }));
+        break;
+    case Change::ReplaceText:
+        QVERIFY(m_store->write([&] { m_store->update(gamma.id, QStringLiteral("epsilon five"), 4); }));
+        break;
+    case Change::RemoveNewest:
+        QVERIFY(m_store->write([&] { m_store->remove(gamma.id); }));
+        addAll({delta});
+        break;
+    case Change::RemoveOlder:
+        QVERIFY(m_store->write([&] { m_store->removeOlderThan(3); }));
+        addAll({delta});
+        break;
+    case Change::RemoveAll:
+        QVERIFY(m_store->write([&] { m_store->removeAll(); }));
+        addAll({delta});
+        break;
+    case Change::RolledBackAdd:
+        fails([&] { m_store->add(delta); });
+        addAll({itemWith(QStringLiteral("epsilon five"), 5)});
+        break;
+    case Change::RolledBackUpdate:
+        fails([&] { m_store->update(gamma.id, QStringLiteral("epsilon five"), 5); });
+        break;
+    case Change::RolledBackRemove:
+        fails([&] {
+            m_store->remove(gamma.id);
+            m_store->removeOlderThan(3);
+        });
+        break;
+    }
+    if (QTest::currentTestFailed())
+        return;
+    compareWithScan({QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("gamma"), QStringLiteral("delta"),
+                     QStringLiteral("epsilon"), QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three"),
+                     QStringLiteral("four"), QStringLiteral("five"), QStringLiteral("a t"), QStringLiteral("ta ")});
+}
+
+void HistoryStoreTest::containsTextFollowsChanges()
+{
+    const ClipboardItem item = itemWith(QStringLiteral("first"), 1);
+    addAll({item});
+    QVERIFY(m_store->write([&] { m_store->update(item.id, QStringLiteral("first\nsecond"), 2); }));
+    QVERIFY(!m_store->containsText(QStringLiteral("first")));
+    QVERIFY(m_store->containsText(QStringLiteral("first\nsecond")));
+    QVERIFY(!m_store->write([&] {
+        m_store->update(item.id, QStringLiteral("third"), 3);
+        m_store->add(item);
+    }));
+    QVERIFY(!m_store->containsText(QStringLiteral("third")));
+    QVERIFY(m_store->write([&] { m_store->remove(item.id); }));
+    QVERIFY(!m_store->containsText(QStringLiteral("first\nsecond")));
+}
+
+void HistoryStoreTest::removeAllKeepsTheFileOurs()
+{
+    addAll({itemWith(QStringLiteral("one"), 1), itemWith(QStringLiteral("two"), 2)});
+    QVERIFY(m_store->write([&] { m_store->removeAll(); }));
+    m_store.reset();
+    QString error;
+    m_store = HistoryStore::open(m_path, &error);
+    QVERIFY2(m_store, qPrintable(error));
+    QCOMPARE(m_store->count(), 0);
+    addAll({itemWith(QStringLiteral("three"), 3)});
+    QCOMPARE(textsOf(m_store->search(QStringLiteral("thr"), SortOrder::Descending, 15)),
+             QStringList{QStringLiteral("three")});
+}
+
 void HistoryStoreTest::committedOncePerOuterWrite()
 {
     QSignalSpy committed(m_store.get(), &HistoryStore::committed);
@@ -609,6 +881,9 @@ void HistoryStoreTest::openFailure_data()
 
     QTest::newRow("random bytes") << Fixture::Garbage << QStringLiteral("not a database");
     QTest::newRow("text file") << Fixture::TextFile << QStringLiteral("not a database");
+    QTest::newRow("previous schema") << Fixture::PreviousSchema << QStringLiteral("ClipboardItem");
+    QTest::newRow("missing trigger") << Fixture::MissingTrigger << QStringLiteral("incomplete");
+    QTest::newRow("trigger of another program") << Fixture::ForeignTrigger << QStringLiteral("audit");
     QTest::newRow("damaged header") << Fixture::DamagedHeader << QStringLiteral("not a database");
     QTest::newRow("damaged schema page") << Fixture::DamagedSchemaPage << QStringLiteral("malformed");
     QTest::newRow("foreign table") << Fixture::ForeignTable << QStringLiteral("notes");
