@@ -569,7 +569,8 @@ void HistoryStoreTest::searchFarDownTheHistory_data()
     QTest::newRow("one old match") << 1 << 1500 << 0;
     QTest::newRow("some old matches") << 150 << 1500 << 0;
     QTest::newRow("many old matches") << 400 << 1500 << 0;
-    QTest::newRow("matches spread thinly") << 60 << 1800 << 31;
+    QTest::newRow("matches spread thinly") << 20 << 4000 << 200;
+    QTest::newRow("matches spread very thinly") << 3 << 1800 << 600;
     QTest::newRow("matches spread widely") << 500 << 1500 << 4;
 }
 
@@ -590,7 +591,8 @@ void HistoryStoreTest::searchFarDownTheHistory()
                               1000 + i));
     }
     QList<ClipboardItem> shuffled = items;
-    std::shuffle(shuffled.begin(), shuffled.end(), *QRandomGenerator::global());
+    QRandomGenerator random(11);
+    std::shuffle(shuffled.begin(), shuffled.end(), random);
     addAll(shuffled);
 
     const QStringList oldest = scanned(items, QStringLiteral("needle"));
