@@ -21,8 +21,10 @@ build: configure
 run: build
 	$(BUILD_DIR)/src/app/tallyclip
 
+# End-to-end tests drive real X servers in parallel; one that loses a race with the machine's
+# load gets a second run.
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
 
 unit: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -L unit

@@ -14,3 +14,21 @@ results="$(dirname "$0")/results.md"
   "$build/bench/store/store_bench"
 } | tee "$results"
 { echo; echo "## History window"; echo; "$build/bench/history/history_bench"; } | tee -a "$results"
+
+# Tallyclip and CopyQ side by side (bench/compare): CopyQ is installed here, for benchmarks
+# only. The event-loop probe is compiled only into a benchmark build of the app, made next to
+# the given build unless that one already is one; the ordinary build gives every other figure.
+root="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$root/scripts/install-bench-deps.sh"
+probes="$build"
+if ! grep -q '^TALLYCLIP_BENCH_PROBES:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
+  probes="${build%/}-probes"
+  cmake -S "$root" -B "$probes" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLYCLIP_BENCH_PROBES=ON >/dev/null
+  cmake --build "$probes" --target tallyclip >/dev/null
+fi
+{
+  echo
+  echo "## Tallyclip and CopyQ side by side"
+  echo
+  "$build/bench/compare/compare_bench" "$build/src/app/tallyclip" "$probes/src/app/tallyclip" "$root/bench/out/compare"
+} | tee -a "$results"

@@ -261,8 +261,8 @@ int main(int argc, char **argv)
     const QString present = items[entries / 3].text;
     const QStringList pieces = randomPieces(items, 300);
     std::vector<ClipboardItem>().swap(items);
-    malloc_trim(0);
     store.reset();
+    malloc_trim(0);
     resetPeak();
     figures.push_back({QStringLiteral("open the existing store"), once([&] { store = HistoryStore::open(path, &error); })});
     memory.push_back(memoryNow(QStringLiteral("full store, opened")));
@@ -280,25 +280,24 @@ int main(int argc, char **argv)
     const struct {
         const char *what;
         QString query;
+        const char *memoryAfter; // the memory figure taken after it, if any
     } searches[] = {
-        {"no match", QStringLiteral("zqxj")},
-        {"rare", QStringLiteral("ord-12345-")},
-        {"common word", QStringLiteral("the")},
-        {"accented word", QStringLiteral("zürich")},
-        {"common phrase", QStringLiteral("example.com")},
-        {"common words side by side", QStringLiteral("please review")},
-        {"long phrase of common words", QStringLiteral("quickly because however")},
-        {"no match, 2 characters", QStringLiteral("zq")},
-        {"no match, 1 character", QStringLiteral("\u0436")},
-        {"common, 1 character", QStringLiteral("e")},
+        {"no match", QStringLiteral("zqxj"), "full store, after a no-match search of 4 characters"},
+        {"rare", QStringLiteral("ord-12345-"), nullptr},
+        {"common word", QStringLiteral("the"), nullptr},
+        {"accented word", QStringLiteral("zürich"), nullptr},
+        {"common phrase", QStringLiteral("example.com"), nullptr},
+        {"common words side by side", QStringLiteral("please review"), nullptr},
+        {"long phrase of common words", QStringLiteral("quickly because however"), nullptr},
+        {"no match, 2 characters", QStringLiteral("zq"), nullptr},
+        {"no match, 1 character", QStringLiteral("\u0436"), "full store, after no-match searches of 1 and 2 characters"},
+        {"common, 1 character", QStringLiteral("e"), nullptr},
     };
     const size_t firstSearch = figures.size();
     for (const auto &search : searches) {
         figures.push_back({QString(), timed([&] { store->search(search.query, SortOrder::Descending, 15); })});
-        if (search.query == QStringLiteral("zqxj"))
-            memory.push_back(memoryNow(QStringLiteral("full store, after a no-match search of 4 characters")));
-        else if (search.query == QStringLiteral("\u0436"))
-            memory.push_back(memoryNow(QStringLiteral("full store, after no-match searches of 1 and 2 characters")));
+        if (search.memoryAfter)
+            memory.push_back(memoryNow(QString::fromUtf8(search.memoryAfter)));
     }
     for (size_t i = 0; i < std::size(searches); ++i) {
         const qint64 matches = store->search(searches[i].query, SortOrder::Descending, -1).size();
@@ -320,6 +319,26 @@ int main(int argc, char **argv)
     figures.push_back({QStringLiteral("contains text, absent (duplicate check)"),
                        timed([&] { store->containsText(QStringLiteral("no such text anywhere")); })});
     figures.push_back({QStringLiteral("contains text, present (duplicate check)"), timed([&] { store->containsText(present); })});
+
+    // Emptying the full history and adding very long texts are timed on a
+    // copy, so the figures below still start from the full store.
+    store.reset();
+    const QString copyPath = dir.filePath(QStringLiteral("copy.realm"));
+    QFile::copy(path, copyPath);
+    store = HistoryStore::open(path, &error);
+    {
+        std::unique_ptr<HistoryStore> copy = HistoryStore::open(copyPath, &error);
+        figures.push_back({QStringLiteral("delete all (the full store, a copy)"), once([&] {
+                               copy->write([&] { copy->removeAll(); });
+                           })});
+        QRandomGenerator longRandom(5);
+        for (const int megabytes : {10, 100}) {
+            const ClipboardItem item{ClipboardItem::newId(), words(longRandom, megabytes * 1000000, 25), kStart};
+            figures.push_back({QStringLiteral("add one text of %1 MB").arg(megabytes), once([&] {
+                                   copy->write([&] { copy->add(item); });
+                               })});
+        }
+    }
 
     figures.push_back({QStringLiteral("delete older than a cut-off (half the entries)"), once([&] {
                            store->write([&] { store->removeOlderThan(cutoff); });

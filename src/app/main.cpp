@@ -3,6 +3,9 @@
 #include "platform/Console.h"
 #include "platform/x11/X11Platform.h"
 #include "store/SettingsStore.h"
+#ifdef TALLYCLIP_BENCH_PROBES
+#include "app/EventLoopProbe.h"
+#endif
 
 #include <QApplication>
 
@@ -22,6 +25,11 @@ int main(int argc, char *argv[])
 
     X11Platform platform(SettingsStore::standard());
     platform.install();
+
+#ifdef TALLYCLIP_BENCH_PROBES
+    // Benchmark builds only: answers the benchmark's questions about event-loop stalls.
+    EventLoopProbe probe;
+#endif
 
     TallyclipApp app;
     return app.exec();

@@ -10,6 +10,7 @@
 #include <functional>
 #include <cstring>
 #include <iterator>
+#include <utility>
 #include <vector>
 #include <sqlite3.h>
 
@@ -30,9 +31,22 @@ struct SchemaObject
 // or more characters reads a few lists instead of every key. The triggers
 // keep it in step with every change; they call index_text(), which only our
 // connection knows, so no other program can change the table behind the
-// index's back. text_hash finds the candidates of an exact text without a
+// index's back. Very long keys stay out of the index (tokenizing them would
+// hold up the adding of a large copied text for seconds); the partial index
+// ClipboardItem_long_key lists them, and a search reads them whole.
+// text_hash finds the candidates of an exact text without a
 // second copy of every text.
 constexpr char kTable[] = "ClipboardItem";
+// A contentless index forgets a row only when told its old value.
+constexpr char kSearchDeleteTrigger[] =
+    "CREATE TRIGGER ClipboardItem_search_delete AFTER DELETE ON ClipboardItem BEGIN "
+    "INSERT INTO ClipboardItem_search (ClipboardItem_search, rowid, search_key) "
+    "VALUES ('delete', old.rowid, index_text(old.search_key)); "
+    "END";
+// Keys of more bytes than this are left out of the search index. The
+// number is written out in ClipboardItem_long_key's condition as well, and
+// in the search that reads through it.
+constexpr int kLongKeyBytes = 16384;
 constexpr SchemaObject kSchema[] = {
     {"table", kTable,
      "CREATE TABLE ClipboardItem ("
@@ -43,6 +57,8 @@ constexpr SchemaObject kSchema[] = {
      "text_hash INTEGER NOT NULL)"},
     {"index", "ClipboardItem_timestamp", "CREATE INDEX ClipboardItem_timestamp ON ClipboardItem (timestamp)"},
     {"index", "ClipboardItem_text_hash", "CREATE INDEX ClipboardItem_text_hash ON ClipboardItem (text_hash)"},
+    {"index", "ClipboardItem_long_key",
+     "CREATE INDEX ClipboardItem_long_key ON ClipboardItem (timestamp) WHERE length(CAST(search_key AS BLOB)) > 16384"},
     // Contentless: it is handed index_text(search_key) by the triggers below.
     // The key is already folded and normalized, so the trigrams keep it as it is.
     {"table", "ClipboardItem_search",
@@ -55,12 +71,7 @@ constexpr SchemaObject kSchema[] = {
      "CREATE TRIGGER ClipboardItem_search_insert AFTER INSERT ON ClipboardItem BEGIN "
      "INSERT INTO ClipboardItem_search (rowid, search_key) VALUES (new.rowid, index_text(new.search_key)); "
      "END"},
-    // A contentless index forgets a row only when told its old value.
-    {"trigger", "ClipboardItem_search_delete",
-     "CREATE TRIGGER ClipboardItem_search_delete AFTER DELETE ON ClipboardItem BEGIN "
-     "INSERT INTO ClipboardItem_search (ClipboardItem_search, rowid, search_key) "
-     "VALUES ('delete', old.rowid, index_text(old.search_key)); "
-     "END"},
+    {"trigger", "ClipboardItem_search_delete", kSearchDeleteTrigger},
     {"trigger", "ClipboardItem_search_update",
      "CREATE TRIGGER ClipboardItem_search_update AFTER UPDATE OF search_key ON ClipboardItem BEGIN "
      "INSERT INTO ClipboardItem_search (ClipboardItem_search, rowid, search_key) "
@@ -74,8 +85,9 @@ constexpr char kColumns[] = "SELECT id, text, timestamp FROM ClipboardItem";
 
 // A search first reads keys in order, for a common key has `limit` matches
 // among the first few thousand sooner than the index lists all of its
-// matches. It reads on past the first kKeysReadFirst only while the
-// matches so far promise `limit` within kKeysReadAtMost.
+// matches (or a scan reads every key). It reads on past the first
+// kKeysReadFirst only while the matches so far promise `limit` within
+// kKeysReadAtMost.
 constexpr qint64 kKeysReadFirst = 1000;
 constexpr qint64 kKeysReadAtMost = 8000;
 // Up to this many index matches are put in order by looking up their
@@ -94,16 +106,21 @@ const char *orderBy(SortOrder order)
 // inside a character, so comparing bytes is enough.
 bool containsBytes(QByteArrayView haystack, QByteArrayView needle)
 {
-    return needle.isEmpty()
-        || (!haystack.isEmpty() && memmem(haystack.data(), size_t(haystack.size()), needle.data(), size_t(needle.size())));
+    return !haystack.isEmpty()
+        && memmem(haystack.data(), size_t(haystack.size()), needle.data(), size_t(needle.size())) != nullptr;
 }
 
-// index_text(key): the key as the trigram index is given it. The index
-// stops reading a text at a NUL, so each NUL goes in as U+FFFD.
+// index_text(key): the key as the trigram index is given it; nothing for
+// a long key. The index stops reading a text at a NUL, so each NUL goes in
+// as U+FFFD.
 void indexTextFunction(sqlite3_context *context, int, sqlite3_value **arguments)
 {
     const auto *bytes = static_cast<const char *>(sqlite3_value_blob(arguments[0]));
     const int size = sqlite3_value_bytes(arguments[0]);
+    if (size > kLongKeyBytes) {
+        sqlite3_result_text(context, "", 0, SQLITE_STATIC);
+        return;
+    }
     if (size == 0 || !memchr(bytes, 0, size_t(size))) {
         sqlite3_result_value(context, arguments[0]);
         return;
@@ -246,6 +263,10 @@ QString prepare(sqlite3 *db)
     if (schema == Schema::Unusable)
         return failure;
 
+    // Searches read many pages; larger ones take fewer reads and hold the
+    // index's blocks whole. Only a file not yet written takes it up.
+    if (failure = execute(db, "PRAGMA page_size=16384"); !failure.isEmpty())
+        return failure;
     if (failure = switchToWal(db); !failure.isEmpty())
         return failure;
     if (failure = execute(db, "PRAGMA synchronous=NORMAL"); !failure.isEmpty())
@@ -397,6 +418,25 @@ struct HistoryStore::Private
         return rowids;
     }
 
+    // The long keys, which the index leaves out, that hold needle, by rowid.
+    std::vector<qint64> longKeyMatches(const QByteArray &needle) const
+    {
+        SqliteStatement statement(db, "SELECT rowid, search_key FROM ClipboardItem INDEXED BY ClipboardItem_long_key "
+                                      "WHERE length(CAST(search_key AS BLOB)) > 16384");
+        std::vector<qint64> rowids;
+        int step;
+        while ((step = statement.step()) == SQLITE_ROW) {
+            if (containsBytes(statement.bytes(1), needle))
+                rowids.push_back(statement.int64(0));
+        }
+        if (step != SQLITE_DONE)
+            reportReadFailure(statement);
+        std::sort(rowids.begin(), rowids.end());
+        return rowids;
+    }
+
+    // The first `limit` (all when negative) of rowids in the given order,
+    // found by looking up the timestamp of each.
     std::vector<qint64> sortedFirst(const std::vector<qint64> &rowids, SortOrder order, int limit) const
     {
         SqliteStatement statement(db, "SELECT timestamp FROM ClipboardItem WHERE rowid = ?1");
@@ -408,6 +448,30 @@ struct HistoryStore::Private
             if (firstRow(statement))
                 keyed.emplace_back(statement.int64(0), rowid);
         }
+        return firstInOrder(std::move(keyed), order, limit);
+    }
+
+    // The first `limit` (all when negative) rows in the given order whose
+    // key holds needle, read in the table's own order, which reads the file
+    // front to back.
+    std::vector<qint64> scannedFirst(const QByteArray &needle, SortOrder order, int limit) const
+    {
+        SqliteStatement statement(db, "SELECT timestamp, rowid, search_key FROM ClipboardItem");
+        std::vector<std::pair<qint64, qint64>> keyed; // timestamp, rowid
+        int step;
+        while ((step = statement.step()) == SQLITE_ROW) {
+            if (containsBytes(statement.bytes(2), needle))
+                keyed.emplace_back(statement.int64(0), statement.int64(1));
+        }
+        if (step != SQLITE_DONE)
+            reportReadFailure(statement);
+        return firstInOrder(std::move(keyed), order, limit);
+    }
+
+    // The rowids of the first `limit` (all when negative) of (timestamp,
+    // rowid) pairs in the given order.
+    static std::vector<qint64> firstInOrder(std::vector<std::pair<qint64, qint64>> keyed, SortOrder order, int limit)
+    {
         if (order == SortOrder::Ascending)
             std::sort(keyed.begin(), keyed.end());
         else
@@ -578,18 +642,18 @@ void HistoryStore::removeOlderThan(qint64 cutoff)
 
 void HistoryStore::removeAll()
 {
-    if (!d->mayChange())
-        return;
-    // Dropping the tables (with their indexes and triggers) and making them
-    // afresh takes a fraction of deleting row by row, which would hand the
-    // search index every row's key to forget.
-    QString failure = execute(d->db, "DROP TABLE ClipboardItem");
-    if (failure.isEmpty())
-        failure = execute(d->db, "DROP TABLE ClipboardItem_search");
-    if (failure.isEmpty())
-        failure = createSchema(d->db);
-    if (!failure.isEmpty())
-        d->fail(failure);
+    // The delete trigger would hand the index every key once more, to
+    // forget the rows one by one; the index is emptied at once instead,
+    // and the trigger is dropped for the delete and made anew in the same
+    // transaction, so a rollback restores both.
+    for (const char *sql : {"INSERT INTO ClipboardItem_search (ClipboardItem_search) VALUES ('delete-all')",
+                            "DROP TRIGGER ClipboardItem_search_delete", "DELETE FROM ClipboardItem",
+                            kSearchDeleteTrigger}) {
+        if (!d->mayChange())
+            return;
+        SqliteStatement statement(d->db, sql);
+        d->change(statement);
+    }
 }
 
 qint64 HistoryStore::count() const
@@ -637,8 +701,10 @@ bool HistoryStore::containsText(const QString &text) const
 
 QList<ClipboardItem> HistoryStore::search(const QString &query, SortOrder order, int limit) const
 {
+    if (limit == 0)
+        return {};
     const QString key = searchKey(query);
-    if (key.isEmpty() || limit == 0) {
+    if (key.isEmpty()) {
         const QByteArray sql = kColumns + QByteArray(orderBy(order)) + " LIMIT ?1";
         SqliteStatement statement(d->db, sql.constData());
         statement.bind(1, qint64(limit < 0 ? -1 : limit));
@@ -651,32 +717,37 @@ QList<ClipboardItem> HistoryStore::search(const QString &query, SortOrder order,
         return items;
     }
 
+    // A common key has `limit` matches among the first keys in order.
     const QByteArray needle = key.toUtf8();
-    const auto holdsKey = [&](const SqliteStatement &row) { return containsBytes(row.bytes(1), needle); };
-    const auto throughout = [](qint64, qint64) { return true; };
-    // Without the index every key is read, in order, until `limit` match:
-    // quick when the characters are common, a whole pass when nothing matches.
-    if (!indexAnswers(key))
-        return d->itemsOf(d->walk("rowid, search_key", order, limit, throughout, holdsKey));
     if (limit > 0) {
         const auto promising = [limit](qint64 read, qint64 found) {
             return read < kKeysReadFirst || read * limit <= found * kKeysReadAtMost;
         };
+        const auto holdsKey = [&](const SqliteStatement &row) { return containsBytes(row.bytes(1), needle); };
         const std::vector<qint64> first = d->walk("rowid, search_key", order, limit, promising, holdsKey);
         if (first.size() == size_t(limit))
             return d->itemsOf(first);
     }
+    // Without the index every key is read: 1 or 2 characters, or a key
+    // the index cannot tell apart from others.
+    if (!indexAnswers(key))
+        return d->itemsOf(d->scannedFirst(needle, order, limit));
 
     // Few matches are put in order by their timestamps; among many, a walk
     // along the timestamp index meets `limit` of them early on.
-    const std::vector<qint64> matches = d->indexMatches(key);
+    std::vector<qint64> matches = d->indexMatches(key);
+    const std::vector<qint64> longMatches = d->longKeyMatches(needle);
+    const auto middle = matches.insert(matches.end(), longMatches.begin(), longMatches.end());
+    std::inplace_merge(matches.begin(), middle, matches.end());
     if (matches.empty())
         return {};
     if (limit < 0 || matches.size() <= kFewMatches)
         return d->itemsOf(d->sortedFirst(matches, order, limit));
-    return d->itemsOf(d->walk("rowid", order, limit, throughout, [&](const SqliteStatement &row) {
+    const auto throughout = [](qint64, qint64) { return true; };
+    const auto matching = [&](const SqliteStatement &row) {
         return std::binary_search(matches.begin(), matches.end(), row.int64(0));
-    }));
+    };
+    return d->itemsOf(d->walk("rowid", order, limit, throughout, matching));
 }
 
 QString HistoryStore::searchKey(const QString &text)

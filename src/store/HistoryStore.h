@@ -14,7 +14,9 @@ struct sqlite3;
 enum class SortOrder { Ascending, Descending };
 
 // The clipboard history on SQLite: one table, ClipboardItem(id, text,
-// timestamp) plus a normalized search column the store keeps itself.
+// timestamp), plus a normalized search column with a trigram index over it
+// (very long keys are left out of it and read whole by a search) and a hash
+// of the text, all of which the store keeps itself.
 // Every change runs inside write(); committed() is emitted after each
 // successful commit, so live views re-run their queries then.
 // Ties in timestamp order break by insertion order. Main thread only.

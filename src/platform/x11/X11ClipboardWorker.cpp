@@ -146,7 +146,10 @@ void X11ClipboardWorker::ownerChanged(const XFixesSelectionNotifyEvent &event)
     // another owner is older than our take (the server sends us SelectionClear first otherwise).
     if (event.owner == m_window || m_owner.owns())
         return;
-    // A newer owner overtakes the read of the previous one.
+    // A newer owner overtakes the read of the previous one. An owner that went away before its
+    // offer was read took its text with it.
+    if (m_read && m_readIsChange && event.owner == None)
+        m_callbacks.consoleLine(QStringLiteral("⚠️ Clipboard owner went away during the transfer; change ignored"));
     m_read.reset();
     if (event.owner == None) {
         m_callbacks.published(X11ClipboardSnapshot{}, true, m_writesApplied);

@@ -163,7 +163,11 @@ void X11ShortcutService::readEvents()
             break;
         case MappingNotify:
             XRefreshKeyboardMapping(&event.xmapping);
-            if (event.xmapping.request != MappingPointer)
+            // Grabs name keycodes, which a new keymap leaves as they are; only Num Lock moved to
+            // another modifier needs other variants. Regrabbing on every change would drop hot
+            // keys pressed meanwhile, and the server sends a change whenever keys come from
+            // another device (the first synthesized key, for one).
+            if (event.xmapping.request == MappingModifier && findNumLockMask() != m_numLockMask)
                 regrabAll();
             break;
         default:

@@ -38,7 +38,7 @@ private:
     // Events that Xlib read while waiting for a reply wake no socket notifier.
     void readQueuedEventsLater();
     void keyPressed(quint32 keycode, quint32 state);
-    // After a keymap change: grab every enabled binding again.
+    // After Num Lock moved to another modifier: grab every enabled binding again.
     void regrabAll();
     // Grabs the combination in every lock-state variant; the first error, or Success.
     unsigned char grabCombination(const Shortcut &shortcut);

@@ -407,7 +407,8 @@ void X11ClipboardTest::ownerDyingMidTransferYieldsNoText()
     copy(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")}, "after the death");
     QTRY_COMPARE(m_clipboard->text(), std::optional<QString>(QStringLiteral("after the death")));
     QCOMPARE(m_clipboard->changeCount(), before + 2);
-    QCOMPARE(console.lines(), QStringList());
+    QCOMPARE(console.lines(),
+             QStringList{QStringLiteral("⚠️ Clipboard owner went away during the transfer; change ignored")});
 }
 
 void X11ClipboardTest::withoutDisplayStaysEmpty()

@@ -114,19 +114,20 @@ void HarnessTest::sessionWithoutXTest()
 void HarnessTest::sessionEndsWhatItStarted()
 {
     qint64 sleeper = 0;
-    QString display;
+    qint64 server = 0;
     {
         XSession session;
         QVERIFY2(session.isRunning(), qPrintable(session.errorString()));
-        display = session.display();
+        server = session.serverProcessId();
+        QVERIFY(isAlive(server));
         QProcess *process = session.start(QStringLiteral("sleep"), {QStringLiteral("60")});
         QVERIFY(process->waitForStarted());
         sleeper = process->processId();
         QVERIFY(isAlive(sleeper));
     }
     QVERIFY(!isAlive(sleeper));
-    // Its X server is gone too.
-    QCOMPARE(m_session.run(QStringLiteral("xdpyinfo"), {QStringLiteral("-display"), display}).exitCode == 0, false);
+    // Its X server is gone too. (Its display number may already serve another test's server.)
+    QVERIFY(!isAlive(server));
 }
 
 TALLYCLIP_E2E_MAIN(HarnessTest)

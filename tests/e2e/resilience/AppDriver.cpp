@@ -73,6 +73,26 @@ bool AppDriver::historyWindowVisible()
     return result.exitCode == 0 && !result.output.trimmed().isEmpty();
 }
 
+QString AppDriver::toggleHistoryWindow(TallyclipProcess &app)
+{
+    const QString triggered = QStringLiteral("🎯 clipboardHistory shortcut triggered!");
+    for (const bool show : {true, false}) {
+        const int before = app.count(triggered);
+        if (!key(QStringLiteral("super+shift+c")))
+            return QStringLiteral("xdotool failed");
+        if (!app.waitForCount(triggered, before + 1, 1000))
+            return QStringLiteral("the app did not take its hot key within a second");
+        // Looking for the window costs a program run per try, so this bound is wider.
+        QDeadlineTimer deadline(5000);
+        while (historyWindowVisible() != show) {
+            if (deadline.hasExpired())
+                return show ? QStringLiteral("the history window did not show") : QStringLiteral("the history window did not hide");
+            QTest::qWait(50);
+        }
+    }
+    return QString();
+}
+
 bool AppDriver::waitForPolling(TallyclipProcess &app)
 {
     return app.waitForCount(QStringLiteral("✓ Starting pasteboard monitoring (copyWhenHidden enabled)"), 1, 15000)

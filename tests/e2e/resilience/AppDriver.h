@@ -23,12 +23,14 @@ public:
 
     // Removes Tallyclip's files and writes settings in which the walkthrough was seen.
     bool reset();
-    bool writeSettings(const QJsonObject &values);
 
     // One copy as xclip makes it: the bytes as they are, offered as target (xclip's default when empty).
     bool copy(const QByteArray &bytes, const QString &target = {});
     bool key(const QString &combination);
     bool historyWindowVisible();
+    // Shows the history window with its hot key and hides it again. The app must take each key
+    // within a second (its console line says so); empty when it did, else what went wrong.
+    QString toggleHistoryWindow(TallyclipProcess &app);
 
     // Waits until a launched app polls the clipboard.
     static bool waitForPolling(TallyclipProcess &app);
@@ -39,5 +41,7 @@ public:
     static qint64 longestGap(const QList<qint64> &ticks, int durationMs);
 
 private:
+    bool writeSettings(const QJsonObject &values);
+
     XSession &m_session;
 };

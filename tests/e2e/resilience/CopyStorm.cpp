@@ -46,15 +46,6 @@ void CopyStorm::stop()
     m_stopped = true;
 }
 
-void CopyStorm::resume()
-{
-    m_holdBefore = -1;
-    for (const auto &xclip : m_xclips) {
-        if (xclip->state() == QProcess::NotRunning)
-            copyNext(*xclip);
-    }
-}
-
 bool CopyStorm::mayStartNext() const
 {
     return !m_stopped && m_next < m_texts.size() && (m_holdBefore < 0 || m_next < m_holdBefore);

@@ -24,9 +24,8 @@ public:
     void start();
     // No copy starts after this; those under way finish.
     void stop();
-    // No copy of texts[index] or later starts until resume().
+    // No copy of texts[index] or later starts.
     void holdBefore(qsizetype index) { m_holdBefore = index; }
-    void resume();
 
     // Every copy was made (or stop() was called) and none is under way.
     bool isFinished() const;

@@ -37,20 +37,9 @@ private slots:
     void fiveHundredCopies();
 
 private:
-    // The history window shows within a second of its hot key, and hides again.
-    void toggleHistoryWindow();
-
     XSession &m_session;
     AppDriver m_driver;
 };
-
-void CopyStormTest::toggleHistoryWindow()
-{
-    QVERIFY(m_driver.key(QStringLiteral("super+shift+c")));
-    QTRY_VERIFY_WITH_TIMEOUT(m_driver.historyWindowVisible(), 1000);
-    QVERIFY(m_driver.key(QStringLiteral("super+shift+c")));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_driver.historyWindowVisible(), 1000);
-}
 
 void CopyStormTest::fiveHundredCopies()
 {
@@ -70,10 +59,11 @@ void CopyStormTest::fiveHundredCopies()
     storm.start();
 
     // Hot keys are answered while the storm goes on.
-    QTRY_VERIFY_WITH_TIMEOUT(storm.copied() >= kCopies / 4, 30000);
-    toggleHistoryWindow();
-    QTRY_VERIFY_WITH_TIMEOUT(storm.copied() >= kCopies / 2, 30000);
-    toggleHistoryWindow();
+    for (const int share : {4, 2}) {
+        QTRY_VERIFY_WITH_TIMEOUT(storm.copied() >= kCopies / share, 30000);
+        const QString hotKey = m_driver.toggleHistoryWindow(app);
+        QVERIFY2(hotKey.isEmpty(), qPrintable(hotKey));
+    }
     QTRY_VERIFY_WITH_TIMEOUT(storm.isFinished(), 40000);
     QCOMPARE(storm.failed(), 0);
     QCOMPARE(storm.copied(), kCopies);

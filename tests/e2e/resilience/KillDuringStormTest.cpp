@@ -22,12 +22,14 @@
 #include <QSet>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 const QString kIngested = QStringLiteral("AllowDuplicates false");
 const QString kTick = QStringLiteral("checkForChangesInPasteboard");
 constexpr int kSmallCopies = 300;
-// Large enough that storing it (text and search index) takes a good part of a second, so a kill
-// right after its ingest line lands inside the write transaction.
+// Large enough that storing it (text and search index) takes a good part of a second (some 0.7 s
+// here), so a kill right after its ingest line lands inside the write transaction.
 constexpr qsizetype kLargeLength = 3 * 1024 * 1024;
 constexpr int kLargeIndex = 30;
 
@@ -100,7 +102,8 @@ void KillDuringStormTest::killedHistoryIsSoundAndComplete_data()
     QTest::addColumn<bool>("insideLargeWrite");
     // Between writes: the kill lands wherever the storm has got to.
     QTest::newRow("during the storm") << false;
-    // Inside a write: right after the ingest line of a 3 MiB copy.
+    // Inside a write: the storm waits after a 3 MiB copy (a later copy would overtake it) and
+    // the kill comes right after its ingest line, while it is being stored.
     QTest::newRow("inside a large write") << true;
 }
 
@@ -130,18 +133,15 @@ void KillDuringStormTest::killedHistoryIsSoundAndComplete()
         const QString largeChange = QStringLiteral("pasteboard change %1 - ").arg(kLargeLength);
         QTRY_VERIFY_WITH_TIMEOUT(storm.isHeld(), 20000);
         QDeadlineTimer deadline(15000);
-        bool sawChange = false;
-        while (!deadline.hasExpired()) {
+        bool takenIn = false;
+        while (!takenIn && !deadline.hasExpired()) {
             app->process().waitForReadyRead(5);
             const QStringList lines = app->lines();
-            const qsizetype change = std::find_if(lines.cbegin(), lines.cend(),
-                                                  [&](const QString &line) { return line.startsWith(largeChange); })
-                - lines.cbegin();
-            sawChange = change < lines.size();
-            if (sawChange && lines.indexOf(kIngested, change) >= 0)
-                break;
+            const auto change = std::find_if(lines.cbegin(), lines.cend(),
+                                             [&](const QString &line) { return line.startsWith(largeChange); });
+            takenIn = change != lines.cend() && std::find(change, lines.cend(), kIngested) != lines.cend();
         }
-        QVERIFY2(sawChange, "the large copy never reached the app");
+        QVERIFY2(takenIn, "the app never took in the large copy");
         app->process().kill();
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(provenWritten(app->lines()).size() >= 3, 20000);
@@ -150,17 +150,18 @@ void KillDuringStormTest::killedHistoryIsSoundAndComplete()
     }
     QCOMPARE(app->waitForExit(), -1);
     storm.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(storm.isFinished(), 10000);
     const QSet<qsizetype> written = provenWritten(app->lines());
     QVERIFY(written.size() >= (insideLargeWrite ? 1 : 3));
 
-    // On restart the app opens the history, polls and stores a new copy.
+    // On restart the app opens the history, polls and stores a new copy (of a length no storm
+    // copy has).
     app = std::make_unique<TallyclipProcess>(m_session);
     QVERIFY(AppDriver::waitForPolling(*app));
-    QTRY_VERIFY_WITH_TIMEOUT(storm.isFinished(), 10000);
-    const QByteArray afterRestart = "copied after the restart";
+    const QByteArray afterRestart = "after restart";
+    QVERIFY(!byLength.contains(afterRestart.size()));
     QVERIFY(m_driver.copy(afterRestart));
-    QVERIFY(app->waitForCount(kIngested, 1, 5000));
-    QVERIFY(app->waitForCount(kTick, app->count(kTick) + 1, 5000));
+    QTRY_VERIFY_WITH_TIMEOUT(provenWritten(app->lines()).contains(afterRestart.size()), 5000);
     app->process().terminate();
     QCOMPARE(app->waitForExit(), 0);
 

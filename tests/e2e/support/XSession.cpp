@@ -95,6 +95,11 @@ QList<XSession::Variable> XSession::variables() const
     };
 }
 
+qint64 XSession::serverProcessId() const
+{
+    return m_server ? m_server->processId() : 0;
+}
+
 QProcessEnvironment XSession::environment() const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

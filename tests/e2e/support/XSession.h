@@ -29,6 +29,8 @@ public:
     QString errorString() const { return m_errorString; }
 
     QString display() const { return m_display; }
+    // The X server's process id.
+    qint64 serverProcessId() const;
     QString home() const;
     QString configHome() const;
     QString dataHome() const;

@@ -47,32 +47,6 @@ QStringList scanned(const QList<ClipboardItem> &items, const QString &query)
     return texts;
 }
 
-// Texts for the searches: quotes, the index's query syntax, characters the
-// index holds alike, emoji, combining marks, texts shorter than a trigram.
-QStringList searchTexts()
-{
-    return {QStringLiteral("Hello World"),
-            QStringLiteral("Caf\u00e9 au lait"),
-            QStringLiteral("cafe\u0301 noir"),
-            QStringLiteral("100% pure"),
-            QStringLiteral("snake_case_name"),
-            QStringLiteral("say \"hi\" twice"),
-            QStringLiteral("a\"\"b"),
-            QStringLiteral("emoji 🙂 smile 👍🏽 ok"),
-            QStringLiteral("\u039F\u0394\u039F\u03A3"),
-            QStringLiteral("before") + QChar(u'\0') + QStringLiteral("after"),
-            QStringLiteral("replacement \uFFFD char"),
-            QStringLiteral("nonchar \uFFFF here"),
-            QStringLiteral("Stra\u00dfe"),
-            QStringLiteral("tab\tand\nnewline"),
-            QStringLiteral("(NEAR AND OR NOT) * ^ : + - {x}"),
-            QStringLiteral("search_key:abc"),
-            QStringLiteral("ab"),
-            QStringLiteral("xyz"),
-            QStringLiteral("aaaa"),
-            QStringLiteral("\u6771\u4eac\u30c7\u30fc\u30bf")};
-}
-
 int modeOf(const QString &path)
 {
     struct stat info {};
@@ -241,7 +215,7 @@ private slots:
     void searchIndexFollowsChanges_data();
     void searchIndexFollowsChanges();
     void containsTextFollowsChanges();
-    void removeAllKeepsTheFileOurs();
+    void containsTextComparesTextsOfEqualHash();
     void committedOncePerOuterWrite();
     void rolledBackWriteEmitsNothing();
     void nestedWriteJoinsTheOuter();
@@ -387,6 +361,11 @@ void HistoryStoreTest::removeAll()
     QVERIFY(m_store->write([&] { m_store->removeAll(); }));
     QCOMPARE(m_store->count(), 0);
     QVERIFY(!m_store->itemAt(0, SortOrder::Descending));
+    // The schema is whole again afterwards: the file still opens.
+    m_store.reset();
+    QString error;
+    m_store = HistoryStore::open(m_path, &error);
+    QVERIFY2(m_store, qPrintable(error));
 }
 
 void HistoryStoreTest::itemAtBothOrders()
@@ -537,23 +516,56 @@ void HistoryStoreTest::searchFindsWhatAScanFinds_data()
         QStringLiteral("🙂s"), QStringLiteral("👍🏽"), QStringLiteral("🏽 o"), QStringLiteral("\u03BF\u03B4\u03BF\u03C2"),
         QStringLiteral("\u03BF\u03C2"), QStringLiteral("after"), QStringLiteral("e") + nul + QStringLiteral("a"),
         nul, QStringLiteral("fore") + nul, QStringLiteral("\uFFFD c"), QStringLiteral("ent \uFFFD"),
-        QStringLiteral("\uFFFF h"), QStringLiteral("\uFFFD"), QStringLiteral("strasse"), QStringLiteral("STRA\u00dfE"),
+        QStringLiteral("\uFFFF h"), QStringLiteral("\uFFFD h"), QStringLiteral("e\uFFFDa"), QStringLiteral("\uFFFD"), QStringLiteral("strasse"), QStringLiteral("STRA\u00dfE"),
         QStringLiteral("a\u00dfe"), QStringLiteral("b\ta"), QStringLiteral("\tand\n"), QStringLiteral("near and"),
         QStringLiteral("(near"), QStringLiteral("NOT"), QStringLiteral("* ^"), QStringLiteral(": + -"),
         QStringLiteral("{x}"), QStringLiteral("search_key:abc"), QStringLiteral("key:"), QStringLiteral("ab"),
         QStringLiteral("abc"), QStringLiteral("aaa"), QStringLiteral("aaaa"), QStringLiteral("aaaaa"),
         QStringLiteral("\u6771\u4eac\u30c7"), QStringLiteral("\u4eac\u30c7\u30fc\u30bf"), QStringLiteral("xyz"),
         QStringLiteral("xyzw"), QStringLiteral(" "), QStringLiteral("   "), QStringLiteral("e"),
-        QStringLiteral("zqxj")};
+        QStringLiteral("zqxj"), QStringLiteral("---"), QStringLiteral("head -"), QStringLiteral("- tail"),
+        QStringLiteral("TAIL AFTER"), QStringLiteral("after the limit"), QStringLiteral("..."), QStringLiteral(".xyzw"),
+        QStringLiteral("==="), QStringLiteral("=aaaa"), QStringLiteral("\u00e9\u00e9\u00e9"), QStringLiteral("\u00e9end")};
     for (const QString &query : queries)
-        QTest::newRow(qPrintable(QString(query).replace(nul, QStringLiteral("<NUL>")))) << query;
+        QTest::newRow(qPrintable(QString(query)
+                                     .replace(nul, QStringLiteral("\\0"))
+                                     .replace(QLatin1Char('\t'), QStringLiteral("\\t"))
+                                     .replace(QLatin1Char('\n'), QStringLiteral("\\n"))))
+            << query;
 }
 
 void HistoryStoreTest::searchFindsWhatAScanFinds()
 {
     QFETCH(QString, query);
+    // Quotes, the index's query syntax, characters the index holds alike,
+    // emoji, combining marks, texts shorter than a trigram; keys about as
+    // long as the index takes at most (16,384 bytes), and longer ones with
+    // matches on either side of that length.
+    const QStringList texts{QStringLiteral("Hello World"),
+                            QStringLiteral("Caf\u00e9 au lait"),
+                            QStringLiteral("cafe\u0301 noir"),
+                            QStringLiteral("100% pure"),
+                            QStringLiteral("snake_case_name"),
+                            QStringLiteral("say \"hi\" twice"),
+                            QStringLiteral("a\"\"b"),
+                            QStringLiteral("emoji 🙂 smile 👍🏽 ok"),
+                            QStringLiteral("\u039F\u0394\u039F\u03A3"),
+                            QStringLiteral("before") + QChar(u'\0') + QStringLiteral("after"),
+                            QStringLiteral("replacement \uFFFD char"),
+                            QStringLiteral("nonchar \uFFFF here"),
+                            QStringLiteral("Stra\u00dfe"),
+                            QStringLiteral("tab\tand\nnewline"),
+                            QStringLiteral("(NEAR AND OR NOT) * ^ : + - {x}"),
+                            QStringLiteral("search_key:abc"),
+                            QStringLiteral("ab"),
+                            QStringLiteral("xyz"),
+                            QStringLiteral("aaaa"),
+                            QStringLiteral("\u6771\u4eac\u30c7\u30fc\u30bf"),
+                            QString(16380, QLatin1Char('.')) + QStringLiteral("xyzw"),
+                            QString(16381, QLatin1Char('=')) + QStringLiteral("aaaa"),
+                            QStringLiteral("Head ") + QString(20000, QLatin1Char('-')) + QStringLiteral(" Tail after the limit"),
+                            QString(10000, QChar(u'\u00c9')) + QStringLiteral("end")};
     QList<ClipboardItem> items;
-    const QStringList texts = searchTexts();
     for (int i = 0; i < texts.size(); ++i)
         items.append(itemWith(texts[i], 100 + i));
     addAll(items);
@@ -565,13 +577,23 @@ void HistoryStoreTest::searchFarDownTheHistory_data()
     QTest::addColumn<int>("matching");
     QTest::addColumn<int>("others");
     QTest::addColumn<int>("every"); // every n-th entry in time matches; 0: the matching ones are the oldest
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<int>("tooLong"); // every n-th entry is too long for the index; 0: none
 
-    QTest::newRow("one old match") << 1 << 1500 << 0;
-    QTest::newRow("some old matches") << 150 << 1500 << 0;
-    QTest::newRow("many old matches") << 400 << 1500 << 0;
-    QTest::newRow("matches spread thinly") << 20 << 4000 << 200;
-    QTest::newRow("matches spread very thinly") << 3 << 1800 << 600;
-    QTest::newRow("matches spread widely") << 500 << 1500 << 4;
+    const QString word = QStringLiteral("needle");
+    const QString pair = QStringLiteral("dl"); // too short for the index
+    QTest::newRow("one old match") << 1 << 1500 << 0 << word << 0;
+    QTest::newRow("some old matches") << 150 << 1500 << 0 << word << 0;
+    QTest::newRow("many old matches") << 400 << 1500 << 0 << word << 0;
+    QTest::newRow("matches spread thinly") << 20 << 4000 << 200 << word << 0;
+    QTest::newRow("matches spread very thinly") << 3 << 1800 << 600 << word << 0;
+    QTest::newRow("matches spread widely") << 500 << 1500 << 4 << word << 0;
+    QTest::newRow("old matches, 2 characters") << 150 << 1500 << 0 << pair << 0;
+    QTest::newRow("matches spread very thinly, 2 characters") << 3 << 1800 << 600 << pair << 0;
+    QTest::newRow("one old match, too long for the index") << 1 << 1500 << 0 << word << 1500;
+    QTest::newRow("some old matches, some too long") << 150 << 1500 << 0 << word << 13;
+    QTest::newRow("many old matches, some too long") << 400 << 1500 << 0 << word << 7;
+    QTest::newRow("matches spread widely, some too long") << 500 << 1500 << 4 << word << 9;
 }
 
 // Entries added in shuffled order, so that insertion order says nothing
@@ -581,13 +603,17 @@ void HistoryStoreTest::searchFarDownTheHistory()
     QFETCH(int, matching);
     QFETCH(int, others);
     QFETCH(int, every);
+    QFETCH(QString, query);
+    QFETCH(int, tooLong);
 
     QList<ClipboardItem> items;
     int matched = 0;
     for (int i = 0; i < matching + others; ++i) {
         const bool match = every == 0 ? i < matching : (i % every == 0 && matched < matching);
         matched += match ? 1 : 0;
-        items.append(itemWith(QStringLiteral("entry %1 ").arg(i) + (match ? QStringLiteral("with the Needle") : QStringLiteral("plain")),
+        const QString padding = tooLong > 0 && i % tooLong == 0 ? QString(17000, QLatin1Char('~')) : QString();
+        items.append(itemWith(QStringLiteral("entry %1 ").arg(i) + padding
+                                  + (match ? QStringLiteral("with the Needle") : QStringLiteral("plain")),
                               1000 + i));
     }
     QList<ClipboardItem> shuffled = items;
@@ -595,12 +621,12 @@ void HistoryStoreTest::searchFarDownTheHistory()
     std::shuffle(shuffled.begin(), shuffled.end(), random);
     addAll(shuffled);
 
-    const QStringList oldest = scanned(items, QStringLiteral("needle"));
+    const QStringList oldest = scanned(items, query);
     QStringList newest = oldest;
     std::reverse(newest.begin(), newest.end());
-    QCOMPARE(textsOf(m_store->search(QStringLiteral("needle"), SortOrder::Descending, 15)), newest.mid(0, 15));
-    QCOMPARE(textsOf(m_store->search(QStringLiteral("needle"), SortOrder::Ascending, 15)), oldest.mid(0, 15));
-    QCOMPARE(textsOf(m_store->search(QStringLiteral("needle"), SortOrder::Ascending, -1)), oldest);
+    QCOMPARE(textsOf(m_store->search(query, SortOrder::Descending, 15)), newest.mid(0, 15));
+    QCOMPARE(textsOf(m_store->search(query, SortOrder::Ascending, 15)), oldest.mid(0, 15));
+    QCOMPARE(textsOf(m_store->search(query, SortOrder::Ascending, -1)), oldest);
 }
 
 enum class Change {
@@ -612,6 +638,7 @@ enum class Change {
     RolledBackAdd,
     RolledBackUpdate,
     RolledBackRemove,
+    RolledBackRemoveAll,
 };
 
 void HistoryStoreTest::searchIndexFollowsChanges_data()
@@ -622,10 +649,11 @@ void HistoryStoreTest::searchIndexFollowsChanges_data()
     QTest::newRow("text replaced") << Change::ReplaceText;
     QTest::newRow("newest removed, then one added") << Change::RemoveNewest;
     QTest::newRow("older removed, then one added") << Change::RemoveOlder;
-    QTest::newRow("all removed, then one added") << Change::RemoveAll;
+    QTest::newRow("all removed, then one added and removed, then another") << Change::RemoveAll;
     QTest::newRow("add rolled back, then one added") << Change::RolledBackAdd;
     QTest::newRow("update rolled back") << Change::RolledBackUpdate;
     QTest::newRow("removal rolled back") << Change::RolledBackRemove;
+    QTest::newRow("removal of all rolled back") << Change::RolledBackRemoveAll;
 }
 
 // A removed row's number may be given to the next one added, so an index
@@ -639,9 +667,11 @@ void HistoryStoreTest::searchIndexFollowsChanges()
     addAll({alpha, beta, gamma});
     const ClipboardItem delta = itemWith(QStringLiteral("delta four"), 4);
     const auto fails = [&](const std::function<void()> &body) {
+        const ClipboardItem twice = itemWith(QStringLiteral("twice"), 9);
         QVERIFY(!m_store->write([&] {
             body();
-            m_store->add(alpha); // a duplicate id fails the whole write
+            m_store->add(twice);
+            m_store->add(twice); // a duplicate id fails the whole write
         }));
     };
 
@@ -661,8 +691,11 @@ void HistoryStoreTest::searchIndexFollowsChanges()
         addAll({delta});
         break;
     case Change::RemoveAll:
+        // The row removed after it must still be forgotten by the index.
         QVERIFY(m_store->write([&] { m_store->removeAll(); }));
         addAll({delta});
+        QVERIFY(m_store->write([&] { m_store->remove(delta.id); }));
+        addAll({itemWith(QStringLiteral("epsilon five"), 5)});
         break;
     case Change::RolledBackAdd:
         fails([&] { m_store->add(delta); });
@@ -676,6 +709,11 @@ void HistoryStoreTest::searchIndexFollowsChanges()
             m_store->remove(gamma.id);
             m_store->removeOlderThan(3);
         });
+        break;
+    case Change::RolledBackRemoveAll:
+        fails([&] { m_store->removeAll(); });
+        QVERIFY(m_store->write([&] { m_store->remove(gamma.id); }));
+        addAll({delta});
         break;
     }
     if (QTest::currentTestFailed())
@@ -701,18 +739,18 @@ void HistoryStoreTest::containsTextFollowsChanges()
     QVERIFY(!m_store->containsText(QStringLiteral("first\nsecond")));
 }
 
-void HistoryStoreTest::removeAllKeepsTheFileOurs()
+// Texts are found by a hash of their bytes; two texts sharing a hash are
+// still told apart. The collision is made by hand: another connection gives
+// one row the other's hash, then the other row goes.
+void HistoryStoreTest::containsTextComparesTextsOfEqualHash()
 {
-    addAll({itemWith(QStringLiteral("one"), 1), itemWith(QStringLiteral("two"), 2)});
-    QVERIFY(m_store->write([&] { m_store->removeAll(); }));
-    m_store.reset();
-    QString error;
-    m_store = HistoryStore::open(m_path, &error);
-    QVERIFY2(m_store, qPrintable(error));
-    QCOMPARE(m_store->count(), 0);
-    addAll({itemWith(QStringLiteral("three"), 3)});
-    QCOMPARE(textsOf(m_store->search(QStringLiteral("thr"), SortOrder::Descending, 15)),
-             QStringList{QStringLiteral("three")});
+    const ClipboardItem apple = itemWith(QStringLiteral("apple"), 1);
+    const ClipboardItem pear = itemWith(QStringLiteral("pear"), 2);
+    addAll({apple, pear});
+    runSql(m_path, "UPDATE ClipboardItem SET text_hash = (SELECT text_hash FROM ClipboardItem WHERE text = 'pear') "
+                   "WHERE text = 'apple'");
+    QVERIFY(m_store->write([&] { m_store->remove(pear.id); }));
+    QVERIFY(!m_store->containsText(QStringLiteral("pear")));
 }
 
 void HistoryStoreTest::committedOncePerOuterWrite()

@@ -1,0 +1,820 @@
+#include "CompareBench.h"
+
+#include "BenchClock.h"
+#include "ConsoleReader.h"
+#include "CopyqBench.h"
+#include "SocketWriteTrace.h"
+#include "TallyclipBench.h"
+#include "TallyclipHistoryFile.h"
+#include "TargetWindow.h"
+#include "TextCorpus.h"
+#include "XSession.h"
+#include "XTools.h"
+#include "engine/CharacterCount.h"
+#include "store/SettingsKeys.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSysInfo>
+#include <QThread>
+
+#include <algorithm>
+
+namespace {
+const QString kTargetTitle = QStringLiteral("Bench Target");
+const QString kHistoryKey = QStringLiteral("super+shift+c");
+constexpr int kStartupRuns = 3;
+constexpr int kIdleSeconds = 60;
+constexpr int kEarlyIdleSeconds = 15;
+constexpr int kTraceSeconds = 5;
+constexpr int kCopies = 50;
+constexpr int kLargeHistory = 100000;
+// CopyQ keeps at most this many items in a tab (its "maxitems" stops there).
+constexpr int kCopyqLargeHistory = 10000;
+constexpr int kCopyqFillBatch = 1000;
+constexpr int kReadyTimeoutMs = 60000;
+constexpr int kLargeCopyTimeoutMs = 120000;
+// The screen area where both apps open their windows, clear of the target window (moved to
+// the right) and of the toolbar.
+const QRect kWindowArea(0, 0, 1000, 770);
+const QRect kTargetGeometry(1020, 600, 240, 120);
+// Typed into the search field one at a time: the window's queries are "", "r", "re", "rep".
+const QStringList kTyped = {QStringLiteral("r"), QStringLiteral("e"), QStringLiteral("p")};
+
+// CopyQ's command that shows and hides its main window on the same hot key as Tallyclip's.
+const char kCopyqCommands[] = "[Commands]\n"
+                              "1\\Command=copyq: toggle()\n"
+                              "1\\GlobalShortcut=meta+shift+c\n"
+                              "1\\IsGlobalShortcut=true\n"
+                              "1\\Name=Show/hide main window\n"
+                              "size=1\n";
+// Adds the items given as a JSON array on standard input.
+const char kCopyqAddScript[] = "var items = JSON.parse(str(input())); add.apply(this, items); print(count())";
+
+double median(QList<double> values)
+{
+    if (values.isEmpty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+double percentile(QList<double> values, double p)
+{
+    if (values.isEmpty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values.at(std::min<qsizetype>(values.size() - 1, qsizetype(p * double(values.size()))));
+}
+
+double maximum(const QList<double> &values)
+{
+    return values.isEmpty() ? -1 : *std::max_element(values.begin(), values.end());
+}
+
+double mb(qint64 kb)
+{
+    return double(kb) / 1024.0;
+}
+
+QString joined(const QList<double> &values, int decimals = 0)
+{
+    QStringList texts;
+    for (const double value : values)
+        texts.append(ComparisonReport::figure(value, decimals));
+    return texts.join(QStringLiteral(", "));
+}
+
+bool writeFile(const QString &path, const QByteArray &contents)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(contents) == contents.size();
+}
+
+QString firstLine(const QString &path, const QString &prefix)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith(prefix.toUtf8()))
+            return QString::fromUtf8(line.mid(prefix.size())).trimmed();
+    }
+    return {};
+}
+}
+
+CompareBench::CompareBench(XSession &session, const Options &options)
+    : m_session(session)
+    , m_options(options)
+    , m_corpus(std::make_unique<TextCorpus>(20240101))
+{
+}
+
+CompareBench::~CompareBench() = default;
+
+QString CompareBench::historyPath() const
+{
+    return m_session.dataHome() + QStringLiteral("/tallyclip/default.realm");
+}
+
+void CompareBench::resetTallyclip(bool cleanupOn)
+{
+    // An empty history file, as every start after the first finds it.
+    QDir(m_session.dataHome() + QStringLiteral("/tallyclip")).removeRecursively();
+    QString error;
+    TallyclipHistoryFile::fill(historyPath(), 0, 0, *m_corpus, &error);
+    setTallyclipCleanup(cleanupOn);
+}
+
+void CompareBench::setTallyclipCleanup(bool on)
+{
+    writeFile(m_session.configHome() + QStringLiteral("/tallyclip/settings.json"),
+              QJsonDocument(QJsonObject{{SettingsKey::hasSeenWalkthrough, true}, {SettingsKey::enableCleanupTimer, on}})
+                  .toJson());
+}
+
+void CompareBench::clearCopyqHistory()
+{
+    // Its tabs' items; its configuration stays, as between two starts of a user's CopyQ.
+    QDir folder(m_session.configHome() + QStringLiteral("/copyq"));
+    for (const QString &file : folder.entryList({QStringLiteral("copyq_tab_*")}, QDir::Files))
+        folder.remove(file);
+}
+
+void CompareBench::keepTargetInFront()
+{
+    m_x->activate(QLatin1Char('^') + kTargetTitle + QLatin1Char('$'));
+    benchWaitUntil([this] { return m_target->isActive(); }, 3000);
+}
+
+void CompareBench::copyText(const QString &text)
+{
+    // Not waited for: our event loop keeps reading the apps' consoles meanwhile.
+    auto *xclip = new QProcess(qApp);
+    xclip->setProcessEnvironment(m_session.environment());
+    xclip->setStandardOutputFile(QProcess::nullDevice());
+    xclip->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(xclip, &QProcess::finished, xclip, &QObject::deleteLater);
+    xclip->start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")});
+    xclip->write(text.toUtf8());
+    xclip->closeWriteChannel();
+}
+
+void CompareBench::copyFile(const QString &path)
+{
+    auto *xclip = new QProcess(qApp);
+    xclip->setProcessEnvironment(m_session.environment());
+    xclip->setStandardOutputFile(QProcess::nullDevice());
+    xclip->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(xclip, &QProcess::finished, xclip, &QObject::deleteLater);
+    xclip->start(QStringLiteral("xclip"),
+                 {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i"), path});
+}
+
+double CompareBench::startAndWait(BenchedApp &app)
+{
+    app.start();
+    return app.waitUntilReady(kReadyTimeoutMs);
+}
+
+QString CompareBench::machineLine()
+{
+    const QString cpu = firstLine(QStringLiteral("/proc/cpuinfo"), QStringLiteral("model name")).mid(1).trimmed();
+    const qint64 ramKb = firstLine(QStringLiteral("/proc/meminfo"), QStringLiteral("MemTotal:")).section(QLatin1Char(' '), 0, 0).toLongLong();
+    QFile debian(QStringLiteral("/etc/debian_version"));
+    const QString debianVersion = debian.open(QIODevice::ReadOnly) ? QString::fromLatin1(debian.readAll()).trimmed() : QStringLiteral("?");
+    QFile load(QStringLiteral("/proc/loadavg"));
+    const QString loadAverage = load.open(QIODevice::ReadOnly) ? QString::fromLatin1(load.readAll()).section(QLatin1Char(' '), 0, 2) : QStringLiteral("?");
+    const QString copyqVersion = QString::fromUtf8(m_copyq->cli({QStringLiteral("--version")}, {}, 10000).output);
+    QString copyq = QStringLiteral("?");
+    QString copyqQt = QStringLiteral("?");
+    for (const QString &line : copyqVersion.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QStringLiteral("CopyQ Clipboard Manager ")))
+            copyq = line.section(QLatin1Char(' '), 3, 3);
+        if (line.startsWith(QStringLiteral("Qt: ")))
+            copyqQt = line.mid(4).trimmed();
+    }
+    return QStringLiteral("%1, %2 cores, %3 GiB RAM; Linux %4; Debian %5; Tallyclip on Qt %6, CopyQ %7 on Qt %8; "
+                          "load average %9 at the start (other work on the machine shows in every figure)")
+        .arg(cpu)
+        .arg(QThread::idealThreadCount())
+        .arg(double(ramKb) / 1024 / 1024, 0, 'f', 1)
+        .arg(QSysInfo::kernelVersion(), debianVersion, QString::fromLatin1(qVersion()), copyq, copyqQt, loadAverage);
+}
+
+QString CompareBench::setUp()
+{
+    m_x = std::make_unique<XTools>(m_session, m_options.outDir);
+    if (!m_x->isRunning())
+        return QStringLiteral("xdotool or xprop did not start");
+    m_tallyclip = std::make_unique<TallyclipBench>(m_session, *m_x, m_options.tallyclip, QStringLiteral("Tallyclip"),
+                                                   m_options.outDir);
+    m_probed = std::make_unique<TallyclipBench>(m_session, *m_x, m_options.tallyclipWithProbe,
+                                                QStringLiteral("Tallyclip-probe"), m_options.outDir);
+    m_copyq = std::make_unique<CopyqBench>(m_session, *m_x, m_options.outDir);
+
+    // Tallyclip records a copy only while some application is in front, as on a desktop.
+    m_target = std::make_unique<TargetWindow>(m_session, kTargetTitle);
+    if (!benchWaitUntil([this] { return m_target->isActive(); }, 15000))
+        return QStringLiteral("the target window did not become active");
+    m_session.run(QStringLiteral("xdotool"),
+                  {QStringLiteral("search"), QStringLiteral("--name"), QLatin1Char('^') + kTargetTitle + QLatin1Char('$'),
+                   QStringLiteral("windowsize"), QString::number(kTargetGeometry.width()),
+                   QString::number(kTargetGeometry.height()), QStringLiteral("windowmove"),
+                   QString::number(kTargetGeometry.x()), QString::number(kTargetGeometry.y())});
+
+    // A first start of each app, not measured: it warms the caches and shows where the tray
+    // draws its icon, which is how later starts are seen to be ready.
+    resetTallyclip(true);
+    QDir(m_session.configHome() + QStringLiteral("/copyq")).removeRecursively();
+    writeFile(m_session.configHome() + QStringLiteral("/copyq/copyq-commands.ini"), kCopyqCommands);
+    for (BenchedApp *app : {static_cast<BenchedApp *>(m_tallyclip.get()), static_cast<BenchedApp *>(m_probed.get()),
+                            static_cast<BenchedApp *>(m_copyq.get())}) {
+        if (startAndWait(*app) < 0)
+            return app->name() + QStringLiteral(" did not start (see its log in ") + m_options.outDir + QLatin1Char(')');
+        if (!app->learnTraySlot(10000))
+            return app->name() + QStringLiteral(" showed no tray icon");
+        app->stop();
+    }
+    return {};
+}
+
+void CompareBench::startupEmpty()
+{
+    QList<double> tallyclip;
+    QList<double> copyq;
+    // Taken in turns, so a change in the machine's load weighs on both.
+    for (int run = 0; run < kStartupRuns; ++run) {
+        resetTallyclip(true);
+        tallyclip.append(startAndWait(*m_tallyclip));
+        m_tallyclip->stop();
+        clearCopyqHistory();
+        copyq.append(startAndWait(*m_copyq));
+        m_copyq->stop();
+    }
+    m_report.addSection(QStringLiteral("Start-up to ready, empty history"),
+                        QStringLiteral("From the start of the process until its start-up has run through (Tallyclip: its "
+                                       "last start-up line, after the hot keys are grabbed; CopyQ: its server accepts "
+                                       "clients and its clipboard monitor runs) and its tray icon is drawn in the tray "
+                                       "(screen pixels of the tray slot, read every 1–2 ms). Each app alone, %1 runs "
+                                       "taken in turns after one unmeasured start; the history is emptied before each, "
+                                       "the configuration kept (Tallyclip finds an empty history file, CopyQ no items).")
+                            .arg(kStartupRuns));
+    m_report.addRow(QStringLiteral("Start-up to ready, median (ms)"), median(tallyclip), median(copyq), 0);
+    m_report.addTextRow(QStringLiteral("Each run (ms)"), joined(tallyclip), joined(copyq));
+}
+
+CompareBench::Latencies CompareBench::timeCopies(int count, const std::function<int()> &entries,
+                                                 const std::function<double(int)> &entryTime)
+{
+    Latencies latencies;
+    const double begin = benchNowMs();
+    for (int i = 0; i < count; ++i) {
+        // One a second, on the second.
+        benchWaitUntil([&] { return benchNowMs() >= begin + 1000.0 * i; }, 5000, 1);
+        const int before = entries();
+        const double t0 = benchNowMs();
+        copyText(m_corpus->next() + QStringLiteral(" (%1)").arg(++m_copies));
+        if (benchWaitUntil([&] { return entries() > before; }, 5000, 1))
+            latencies.values.append(entryTime(before) - t0);
+        else
+            ++latencies.missing;
+    }
+    return latencies;
+}
+
+void CompareBench::idleAndCopies()
+{
+    resetTallyclip(true);
+    clearCopyqHistory();
+    const double tallyclipReady = startAndWait(*m_tallyclip);
+    const double copyqReady = startAndWait(*m_copyq);
+    keepTargetInFront();
+    const int firstLine = m_tallyclip->console().size();
+
+    // Both idle at the same time, in the same session, from the moment both are ready.
+    BenchedApp *apps[2] = {m_tallyclip.get(), m_copyq.get()};
+    qint64 cpuBefore[2];
+    for (int i = 0; i < 2; ++i)
+        cpuBefore[i] = apps[i]->tree().cpuTicks();
+    benchPause(kEarlyIdleSeconds * 1000);
+    for (int i = 0; i < 2; ++i)
+        m_idleMemory[i] = apps[i]->tree().memory();
+    m_idleMemoryEarly = m_idleMemory[0];
+    const ProcessTree::Memory copyqEarly = m_idleMemory[1];
+    benchPause((kIdleSeconds - kEarlyIdleSeconds) * 1000);
+    for (int i = 0; i < 2; ++i) {
+        m_idleCpuMs[i] = ProcessTree::ticksToMs(apps[i]->tree().cpuTicks() - cpuBefore[i]);
+        m_idleMemory[i] = apps[i]->tree().memory();
+    }
+    const int changesWhileIdle = m_tallyclip->console().count(QStringLiteral("pasteboard change"), firstLine);
+
+    m_report.addSection(QStringLiteral("Idle for %1 s after start, empty history").arg(kIdleSeconds),
+                        QStringLiteral("Both apps started (ready after %1 and %2 ms) and left alone, at the same time, "
+                                       "in the same session; memory of all processes of each app (Tallyclip: %3, "
+                                       "CopyQ: %4 — its server and its clipboard monitor), from smaps_rollup.")
+                            .arg(tallyclipReady, 0, 'f', 0)
+                            .arg(copyqReady, 0, 'f', 0)
+                            .arg(m_tallyclip->tree().pids().size())
+                            .arg(m_copyq->tree().pids().size()));
+    m_report.addRow(QStringLiteral("Resident memory (RSS) after %1 s (MiB)").arg(kIdleSeconds), mb(m_idleMemory[0].rssKb),
+                    mb(m_idleMemory[1].rssKb));
+    m_report.addRow(QStringLiteral("Proportional memory (PSS) after %1 s (MiB)").arg(kIdleSeconds),
+                    mb(m_idleMemory[0].pssKb), mb(m_idleMemory[1].pssKb));
+    m_report.addRow(QStringLiteral("RSS after %1 s (MiB)").arg(kEarlyIdleSeconds), mb(m_idleMemoryEarly.rssKb),
+                    mb(copyqEarly.rssKb));
+    m_report.addRow(QStringLiteral("PSS after %1 s (MiB)").arg(kEarlyIdleSeconds), mb(m_idleMemoryEarly.pssKb),
+                    mb(copyqEarly.pssKb));
+    m_report.addRow(QStringLiteral("CPU time over the %1 s (ms)").arg(kIdleSeconds), m_idleCpuMs[0], m_idleCpuMs[1], 0);
+    m_report.addNote(QStringLiteral("CPU time is utime+stime in clock ticks of 10 ms, summed over the processes."));
+    if (changesWhileIdle > 0)
+        m_report.addNote(QStringLiteral("Tallyclip saw %1 clipboard change(s) while idle; nothing was copied.").arg(changesWhileIdle));
+
+    // What each app sends while idle, traced after the figures above were taken.
+    const SocketWriteTrace::Result tallyclipTrace = SocketWriteTrace::run(
+        m_session, m_tallyclip->tree().pids(), kTraceSeconds, QStringLiteral("checkForChangesInPasteboard"),
+        m_options.outDir + QStringLiteral("/tallyclip-idle.strace"));
+    const SocketWriteTrace::Result copyqTrace = SocketWriteTrace::run(
+        m_session, m_copyq->tree().pids(), kTraceSeconds, QString(), m_options.outDir + QStringLiteral("/copyq-idle.strace"));
+    m_idleSocketWrites = tallyclipTrace.traced ? tallyclipTrace.socketWrites : -1;
+    m_idleTicks = tallyclipTrace.ticks;
+    m_report.addRow(QStringLiteral("Socket writes in %1 s of idle, all threads (X requests among them)").arg(kTraceSeconds),
+                    tallyclipTrace.traced ? tallyclipTrace.socketWrites : -1,
+                    copyqTrace.traced ? copyqTrace.socketWrites : -1, 0);
+    m_report.addTextRow(QStringLiteral("Poll ticks in those %1 s").arg(kTraceSeconds),
+                        QString::number(tallyclipTrace.ticks), QStringLiteral("n/a (notified of changes)"));
+    m_report.addNote(QStringLiteral("Socket writes: strace -f on every thread of every process of the app while it "
+                                    "idles, after the figures above; X connections are sockets, the console a pipe. A poll tick is Tallyclip's \"checkForChangesInPasteboard\" console line."));
+
+    // 50 copies, one a second, both running: CPU time per copy. Tallyclip's console shows when a
+    // copy reaches its history; nothing asks CopyQ meanwhile, so its CPU time is its own.
+    keepTargetInFront();
+    ConsoleReader &console = m_tallyclip->console();
+    qint64 cpu[2];
+    for (int i = 0; i < 2; ++i)
+        cpu[i] = apps[i]->tree().cpuTicks();
+    const int ingestBefore = console.count(TallyclipBench::kIngestLine);
+    const double copiesBegin = benchNowMs();
+    const Latencies tallyclipLatencies = timeCopies(
+        kCopies, [&] { return console.count(TallyclipBench::kIngestLine) - ingestBefore; },
+        [&](int n) { return console.timeOf(console.find(TallyclipBench::kIngestLine, ingestBefore + n + 1)); });
+    benchPause(1500);
+    const double copiesSeconds = (benchNowMs() - copiesBegin) / 1000.0;
+    double perCopy[2];
+    double aboveIdle[2];
+    for (int i = 0; i < 2; ++i) {
+        const double used = ProcessTree::ticksToMs(apps[i]->tree().cpuTicks() - cpu[i]);
+        perCopy[i] = used / kCopies;
+        aboveIdle[i] = std::max(0.0, used - m_idleCpuMs[i] * copiesSeconds / kIdleSeconds) / kCopies;
+    }
+    const int copyqRecorded = QString::fromUtf8(m_copyq->cli({QStringLiteral("count")}).output).trimmed().toInt();
+
+    // Again, with CopyQ watched: how long a copy takes to reach its list.
+    m_copyq->startEntryWatch();
+    keepTargetInFront();
+    const qint64 copyqCpuWatched = m_copyq->tree().cpuTicks();
+    ConsoleReader &watch = m_copyq->entryWatch();
+    const Latencies copyqLatencies = timeCopies(
+        kCopies, [&] { return watch.size() - 1; }, [&](int n) { return watch.timeOf(n + 1); });
+    const double copyqWatchedPerCopy = ProcessTree::ticksToMs(m_copyq->tree().cpuTicks() - copyqCpuWatched) / kCopies;
+    m_copyq->stopEntryWatch();
+    // Tallyclip's last copy may still wait for its next tick.
+    benchWaitUntil([&] { return console.count(TallyclipBench::kIngestLine) - ingestBefore >= 2 * kCopies; }, 3000);
+    const int tallyclipRecorded = console.count(TallyclipBench::kIngestLine) - ingestBefore;
+    m_tallyclip->stop();
+    m_copyq->stop();
+    const qint64 tallyclipStored = TallyclipHistoryFile::count(historyPath());
+
+    m_report.addSection(QStringLiteral("%1 copies with xclip, one a second").arg(kCopies),
+                        QStringLiteral("Distinct texts of everyday kinds (words, sentences, links, code, paragraphs)."));
+    m_report.addRow(QStringLiteral("CPU time per copy (ms)"), perCopy[0], perCopy[1], 2);
+    m_report.addRow(QStringLiteral("CPU time per copy above the idle rate (ms)"), aboveIdle[0], aboveIdle[1], 2);
+    m_report.addRow(QStringLiteral("Copy to entry, median (ms)"), median(tallyclipLatencies.values),
+                    median(copyqLatencies.values), 0);
+    m_report.addRow(QStringLiteral("Copy to entry, 90th percentile (ms)"), percentile(tallyclipLatencies.values, 0.9),
+                    percentile(copyqLatencies.values, 0.9), 0);
+    m_report.addRow(QStringLiteral("Copy to entry, longest (ms)"), maximum(tallyclipLatencies.values),
+                    maximum(copyqLatencies.values), 0);
+    m_report.addTextRow(QStringLiteral("Entries recorded"),
+                        QStringLiteral("%1 of the %2 copies of both runs; %3 in its history file after quitting")
+                            .arg(tallyclipRecorded)
+                            .arg(2 * kCopies)
+                            .arg(tallyclipStored),
+                        QStringLiteral("%1 of %2 after the first run (`copyq count`), %3 of %2 seen in the second")
+                            .arg(copyqRecorded)
+                            .arg(kCopies)
+                            .arg(copyqLatencies.values.size()));
+    m_report.addNote(QStringLiteral("Copy to entry: from starting xclip to Tallyclip's console line of the stored copy "
+                                    "(\"AllowDuplicates …\", printed as the copy is written); for CopyQ, to a change of "
+                                    "its item count, polled every 5 ms by a script running in its server (`copyq eval`)."));
+    m_report.addNote(QStringLiteral("CopyQ's figures come from two runs of %1 copies: CPU time from the first, where nothing "
+                                    "watched it, latency from the second, where it used %2 ms of CPU time per copy with the "
+                                    "watching script running in its server. Tallyclip's come from the first run (it also "
+                                    "saw the second).")
+                         .arg(kCopies)
+                         .arg(copyqWatchedPerCopy, 0, 'f', 1));
+    m_report.addNote(QStringLiteral("Tallyclip checks the clipboard every 750 ms (its poll timer), so a copy waits for the "
+                                    "next tick: on average half of that."));
+}
+
+CompareBench::WindowFigures CompareBench::window(BenchedApp &app, TallyclipBench *probed)
+{
+    WindowFigures figures;
+    const QSet<quint64> before = m_x->managedWindows();
+    if (probed)
+        probed->longestStall();
+    const QByteArray emptyArea = m_x->screenHash(kWindowArea);
+    const double opened = benchNowMs();
+    m_x->key(kHistoryKey);
+    const XTools::Change shown = m_x->watch(kWindowArea, emptyArea, opened, 1500);
+    figures.settledMs = shown.settledMs;
+    figures.sampleEveryMs = shown.sampleEveryMs;
+    quint64 id = 0;
+    const double managed = m_x->waitForNewWindow(before, opened, &id, 3000);
+    if (managed < 0)
+        return figures;
+    figures.managedMs = managed - opened;
+    if (probed)
+        figures.blockMs = probed->longestStall();
+
+    // Keys typed next go to the window only if it has the focus.
+    figures.focused = benchWaitUntil([&] { return m_x->activeWindow() == id; }, 2000, 20);
+    const QRect geometry = m_x->geometry(id);
+    if (!figures.focused || !geometry.isValid()) {
+        m_x->key(kHistoryKey);
+        m_x->waitUntilUnmanaged(id, 3000);
+        return figures;
+    }
+    const QRect band = XTools::listBand(geometry);
+    const int queriesBefore = probed ? probed->console().count(TallyclipBench::kQueryLine) : 0;
+    for (const QString &key : kTyped) {
+        benchPause(300);
+        const QByteArray unchanged = m_x->screenHash(band);
+        if (probed)
+            probed->longestStall();
+        const double typed = benchNowMs();
+        m_x->type(key);
+        const XTools::Change change = m_x->watch(band, unchanged, typed, 1200);
+        figures.keyFirstChangeMs.append(change.firstChangeMs);
+        figures.keySettledMs.append(change.settledMs);
+        if (probed)
+            figures.keyBlockMs.append(probed->longestStall());
+    }
+    if (probed)
+        figures.queries = probed->console().count(TallyclipBench::kQueryLine) - queriesBefore;
+    figures.memory = app.tree().memory();
+    m_x->key(kHistoryKey);
+    m_x->waitUntilUnmanaged(id, 3000);
+    return figures;
+}
+
+void CompareBench::largeHistory()
+{
+    // Tallyclip: 100,000 entries, half of them older than a week, written before the start. The
+    // hourly cleanup is off until the cleanup scenario, which then deletes that half.
+    resetTallyclip(false);
+    const double fillBegin = benchNowMs();
+    QString error;
+    if (!TallyclipHistoryFile::fill(historyPath(), kLargeHistory / 2, kLargeHistory / 2, *m_corpus, &error)) {
+        m_report.addSection(QStringLiteral("%1 entries").arg(kLargeHistory), QStringLiteral("Not run: ") + error);
+        return;
+    }
+    const double tallyclipFillS = (benchNowMs() - fillBegin) / 1000;
+
+    // CopyQ: as many as it keeps, added through its client in batches.
+    clearCopyqHistory();
+    startAndWait(*m_copyq);
+    m_copyq->cli({QStringLiteral("config"), QStringLiteral("maxitems"), QString::number(kCopyqLargeHistory)});
+    const double copyqFillBegin = benchNowMs();
+    int copyqCount = 0;
+    for (int done = 0; done < kCopyqLargeHistory; done += kCopyqFillBatch) {
+        QJsonArray items;
+        for (int i = 0; i < kCopyqFillBatch; ++i)
+            items.append(m_corpus->next());
+        copyqCount = QString::fromUtf8(m_copyq->cli({QStringLiteral("eval"), QString::fromLatin1(kCopyqAddScript)},
+                                                    QJsonDocument(items).toJson(QJsonDocument::Compact))
+                                           .output)
+                         .trimmed()
+                         .toInt();
+    }
+    const double copyqFillS = (benchNowMs() - copyqFillBegin) / 1000;
+    m_copyq->stop();
+
+    QList<double> tallyclipStarts;
+    QList<double> copyqStarts;
+    ProcessTree::Memory copyqMemory;
+    for (int run = 0; run < kStartupRuns; ++run) {
+        const bool last = run == kStartupRuns - 1;
+        tallyclipStarts.append(startAndWait(*m_tallyclip));
+        if (last) {
+            benchPause(kEarlyIdleSeconds * 1000);
+            m_largeHistoryMemory = m_tallyclip->tree().memory();
+        }
+        m_tallyclip->stop();
+        copyqStarts.append(startAndWait(*m_copyq));
+        if (last) {
+            benchPause(kEarlyIdleSeconds * 1000);
+            copyqMemory = m_copyq->tree().memory();
+        }
+        m_copyq->stop();
+    }
+
+    // The history window and the search field, on the benchmark build for its stall figures;
+    // opened a moment after start, as a user would.
+    startAndWait(*m_probed);
+    benchPause(2000);
+    m_probed->probe("start");
+    const WindowFigures tallyclipWindow = window(*m_probed, m_probed.get());
+    m_probed->probe("stop");
+    m_probed->stop();
+    startAndWait(*m_copyq);
+    benchPause(2000);
+    const WindowFigures copyqWindow = window(*m_copyq, nullptr);
+    m_copyq->stop();
+    // The same queries on the same file, timed in the store.
+    QStringList queries{QString()};
+    for (const QString &key : kTyped)
+        queries.append(queries.last() + key);
+    m_queryMs = TallyclipHistoryFile::searchTimes(historyPath(), queries);
+    m_openBlockMs = tallyclipWindow.blockMs;
+    m_keyBlockMaxMs = maximum(tallyclipWindow.keyBlockMs);
+
+    m_report.addSection(QStringLiteral("A large history: Tallyclip %1 entries, CopyQ %2").arg(kLargeHistory).arg(kCopyqLargeHistory),
+                        QStringLiteral("CopyQ keeps at most %1 items in a tab (its `maxitems` setting stops there), so it "
+                                       "is measured with %1, its largest history. Tallyclip's history was written "
+                                       "directly with its store library before the start (%2 s, texts of the same kinds; "
+                                       "half from the last 6 days, half 8 to 30 days old, for the cleanup below, which is "
+                                       "switched off in its settings until then); CopyQ's through its client, 1,000 items "
+                                       "per `copyq eval` (%3 s, %4 items).")
+                            .arg(kCopyqLargeHistory)
+                            .arg(tallyclipFillS, 0, 'f', 1)
+                            .arg(copyqFillS, 0, 'f', 1)
+                            .arg(copyqCount));
+    m_report.addRow(QStringLiteral("Start-up to ready, median (ms)"), median(tallyclipStarts), median(copyqStarts), 0);
+    m_report.addTextRow(QStringLiteral("Each run (ms)"), joined(tallyclipStarts), joined(copyqStarts));
+    m_report.addRow(QStringLiteral("RSS %1 s after start (MiB)").arg(kEarlyIdleSeconds), mb(m_largeHistoryMemory.rssKb),
+                    mb(copyqMemory.rssKb));
+    m_report.addRow(QStringLiteral("PSS %1 s after start (MiB)").arg(kEarlyIdleSeconds), mb(m_largeHistoryMemory.pssKb),
+                    mb(copyqMemory.pssKb));
+    m_report.addRow(QStringLiteral("History window: hot key to window managed (ms)"), tallyclipWindow.managedMs,
+                    copyqWindow.managedMs, 0);
+    m_report.addRow(QStringLiteral("History window: hot key to final picture on screen (ms)"), tallyclipWindow.settledMs,
+                    copyqWindow.settledMs, 0);
+    m_report.addRow(QStringLiteral("History window: longest event-loop stall while opening (ms)"), tallyclipWindow.blockMs, -1);
+    m_report.addRow(QStringLiteral("Search keystroke: key to first change of the list, median (ms)"),
+                    median(tallyclipWindow.keyFirstChangeMs), median(copyqWindow.keyFirstChangeMs), 0);
+    m_report.addRow(QStringLiteral("Search keystroke: key to final list, median (ms)"), median(tallyclipWindow.keySettledMs),
+                    median(copyqWindow.keySettledMs), 0);
+    m_report.addTextRow(QStringLiteral("Search keystrokes \"r\", \"e\", \"p\": key to final list (ms)"),
+                        joined(tallyclipWindow.keySettledMs), joined(copyqWindow.keySettledMs));
+    m_report.addTextRow(QStringLiteral("Search keystrokes: longest event-loop stall each (ms)"),
+                        joined(tallyclipWindow.keyBlockMs, 1), QStringLiteral("n/a"));
+    m_report.addTextRow(QStringLiteral("Query time in the store, first run: open, \"r\", \"re\", \"rep\" (ms)"),
+                        joined(m_queryMs, 2), QStringLiteral("n/a"));
+    m_report.addRow(QStringLiteral("RSS after opening and searching (MiB)"), mb(tallyclipWindow.memory.rssKb),
+                    mb(copyqWindow.memory.rssKb));
+    m_report.addRow(QStringLiteral("PSS after opening and searching (MiB)"), mb(tallyclipWindow.memory.pssKb),
+                    mb(copyqWindow.memory.pssKb));
+    m_report.addNote(QStringLiteral("Keys come from one long-running xdotool fed on its standard input, so no process "
+                                    "start is timed. \"Managed\": the window manager lists the new window (`xprop -spy` "
+                                    "on _NET_CLIENT_LIST). \"Final picture\": screen pixels of the window area read every "
+                                    "%1 ms (Tallyclip) and %2 ms (CopyQ) on average for 1.5 s; the time of the first read that already shows what the area "
+                                    "shows at the end (Tallyclip's rows slide in, which counts here). Keystrokes: the "
+                                    "list band of the window (rows 30–90 %), clear of the blinking text cursor.")
+                         .arg(tallyclipWindow.sampleEveryMs, 0, 'f', 1)
+                         .arg(copyqWindow.sampleEveryMs, 0, 'f', 1));
+    m_report.addNote(QStringLiteral("Longest event-loop stall: the benchmark build's 5 ms timer probe, the longest gap "
+                                    "between its ticks from the key until the picture settled; it bounds every piece "
+                                    "of work the main thread did meanwhile, the query included. Tallyclip's window made "
+                                    "%1 queries for the 3 keystrokes.")
+                         .arg(tallyclipWindow.queries));
+    for (const WindowFigures *figures : {&tallyclipWindow, &copyqWindow}) {
+        if (figures->managedMs >= 0 && !figures->focused)
+            m_report.addNote(QStringLiteral("%1's window did not take the keyboard focus; no keystroke was typed.")
+                                 .arg(figures == &tallyclipWindow ? m_probed->name() : m_copyq->name()));
+    }
+    m_report.addNote(QStringLiteral("Query time: the history window's query (`HistoryStore::search`, newest first, 15 "
+                                    "entries) run by this benchmark on the same file after the app quit, each query's "
+                                    "first run on a freshly opened store."));
+}
+
+void CompareBench::cleanup()
+{
+    // The history of the large-history scenario, its old half still there.
+    if (TallyclipHistoryFile::count(historyPath()) != kLargeHistory)
+        return;
+    setTallyclipCleanup(true);
+    // The cleanup runs at start-up and then every hour; the start-up run is the one timed.
+    m_tallyclip->start();
+    ConsoleReader &console = m_tallyclip->console();
+    const int started = console.waitFor(QStringLiteral("✓ Clipboard cleanup timer started"), 1, kReadyTimeoutMs);
+    const int cleaned = console.waitFor(QStringLiteral("✓ Cleaned up "), 1, 180000);
+    const double cleanupMs = started >= 0 && cleaned >= 0 ? console.timeOf(cleaned) - console.timeOf(started) : -1;
+    const QString cleanedLine = cleaned >= 0 ? console.lines().at(cleaned).text : QStringLiteral("no cleanup line");
+    m_tallyclip->stop();
+    const qint64 left = TallyclipHistoryFile::count(historyPath());
+
+    m_report.addSection(QStringLiteral("Hourly cleanup at %1 entries, %2 older than a week").arg(kLargeHistory).arg(kLargeHistory / 2),
+                        QStringLiteral("The cleanup runs at start-up and then every hour, on the main thread; the "
+                                       "start-up run is timed, from the line before it (\"✓ Clipboard cleanup timer "
+                                       "started …\") to its own line. CopyQ has no age-based cleanup (it drops the "
+                                       "oldest items beyond `maxitems` as new ones come)."));
+    m_report.addRow(QStringLiteral("Deleting %1 old entries (ms)").arg(kLargeHistory / 2), cleanupMs, -1, 0);
+    m_report.addTextRow(QStringLiteral("Outcome"), QStringLiteral("\"%1\"; %2 entries left").arg(cleanedLine).arg(left),
+                        QStringLiteral("n/a"));
+}
+
+CompareBench::LargeCopy CompareBench::largeCopy(BenchedApp &app, const QString &file, const std::function<int()> &entries,
+                                                const std::function<double(int)> &entryTime, TallyclipBench *probed)
+{
+    LargeCopy copy;
+    const int before = entries();
+    app.tree().resetPeaks();
+    if (probed)
+        probed->longestStall();
+    const double t0 = benchNowMs();
+    copyFile(file);
+    if (!benchWaitUntil([&] { return entries() > before || !app.isRunning(); }, kLargeCopyTimeoutMs)) {
+        copy.outcome = QStringLiteral("no entry within %1 s").arg(kLargeCopyTimeoutMs / 1000);
+    } else if (!app.isRunning()) {
+        copy.outcome = QStringLiteral("the app ended");
+        return copy;
+    } else {
+        copy.entryMs = entryTime(before) - t0;
+        copy.outcome = QStringLiteral("stored");
+    }
+    double stall = -1;
+    if (probed) {
+        // The probe answers once the main thread is free again: the copy has been written by then.
+        double answeredAt = -1;
+        stall = probed->longestStall(&answeredAt, kLargeCopyTimeoutMs);
+        if (copy.entryMs >= 0 && answeredAt >= 0)
+            copy.storedMs = answeredAt - t0;
+    }
+    benchPause(1500);
+    if (probed)
+        copy.stallMs = std::max(stall, probed->longestStall());
+    copy.peakMb = mb(app.tree().peakRssKb());
+    return copy;
+}
+
+void CompareBench::largeCopies()
+{
+    struct Size
+    {
+        QString label;
+        qint64 bytes;
+        QString path;
+    };
+    QList<Size> sizes = {{QStringLiteral("10 MB"), 10'000'000, {}}, {QStringLiteral("100 MB"), 100'000'000, {}}};
+    for (Size &size : sizes) {
+        size.path = m_session.home() + QStringLiteral("/bulk-%1.txt").arg(size.bytes);
+        writeFile(size.path, m_corpus->bulk(size.bytes).toUtf8());
+    }
+
+    // A small text first, so no app starts with the previous large one on the clipboard.
+    copyText(QStringLiteral("Before the large copies"));
+    resetTallyclip(true);
+    startAndWait(*m_probed);
+    keepTargetInFront();
+    benchPause(1000);
+    m_probed->probe("start");
+    ConsoleReader &console = m_probed->console();
+    const int firstLine = console.size();
+    QList<LargeCopy> tallyclip;
+    for (const Size &size : sizes) {
+        tallyclip.append(largeCopy(
+            *m_probed, size.path, [&] { return console.count(TallyclipBench::kIngestLine); },
+            [&](int n) { return console.timeOf(console.find(TallyclipBench::kIngestLine, n + 1)); }, m_probed.get()));
+    }
+    QStringList warnings;
+    for (qsizetype i = firstLine; i < console.lines().size(); ++i) {
+        const QString &line = console.lines().at(i).text;
+        if (line.startsWith(QStringLiteral("⚠️")) || line.startsWith(QStringLiteral("✗")))
+            warnings.append(line);
+    }
+    m_probed->stop();
+
+    copyText(QStringLiteral("Before the large copies, again"));
+    clearCopyqHistory();
+    startAndWait(*m_copyq);
+    benchPause(1000);
+    m_copyq->startEntryWatch();
+    ConsoleReader &watch = m_copyq->entryWatch();
+    QList<LargeCopy> copyq;
+    for (const Size &size : sizes) {
+        copyq.append(largeCopy(
+            *m_copyq, size.path, [&] { return watch.size() - 1; }, [&](int n) { return watch.timeOf(n + 1); }, nullptr));
+    }
+    m_copyq->stop();
+
+    m_largeCopyStallMs = tallyclip.last().stallMs;
+    m_largeCopyOutcome = tallyclip.last().outcome;
+    m_report.addSection(QStringLiteral("Large copies"),
+                        QStringLiteral("A 10 MB and a 100 MB text (paragraphs and code, UTF-8) copied with xclip into an "
+                                       "empty history, each app alone; Tallyclip's benchmark build, started probing first."));
+    for (int i = 0; i < sizes.size(); ++i) {
+        const QString label = sizes.at(i).label;
+        m_report.addRow(label + QStringLiteral(": copy to entry (ms)"), tallyclip.at(i).entryMs, copyq.at(i).entryMs, 0);
+        m_report.addRow(label + QStringLiteral(": copy to stored, main thread free again (ms)"), tallyclip.at(i).storedMs, -1, 0);
+        m_report.addRow(label + QStringLiteral(": peak memory, sum of the processes' peak RSS (MiB)"), tallyclip.at(i).peakMb,
+                        copyq.at(i).peakMb, 0);
+        m_report.addRow(label + QStringLiteral(": longest event-loop stall (ms)"), tallyclip.at(i).stallMs, -1, 1);
+        m_report.addTextRow(label + QStringLiteral(": outcome"), tallyclip.at(i).outcome, copyq.at(i).outcome);
+    }
+    m_report.addNote(QStringLiteral("Peak memory: each process's peak resident size (VmHWM) after resetting it "
+                                    "(clear_refs) just before the copy, summed. The stall: the probe's longest gap "
+                                    "from the copy until 1.5 s after the copy was stored. CopyQ has no such probe; "
+                                    "its entry is seen by the watching script as in the copies above."));
+
+    // Where Tallyclip's main thread spends the stall: the same steps on the 10 MB text, timed here.
+    const QString text = QString::fromUtf8([&] {
+        QFile file(sizes.first().path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }());
+    QElapsedTimer timer;
+    timer.start();
+    const qsizetype characters = characterCount(text);
+    const double countMs = double(timer.nsecsElapsed()) / 1e6;
+    const TallyclipHistoryFile::AddTimes add =
+        TallyclipHistoryFile::timeAdd(m_session.home() + QStringLiteral("/add-timing/history.realm"), text);
+    m_report.addNote(QStringLiteral("The main thread's steps for the 10 MB text (%1 characters), timed by this benchmark "
+                                    "with the same code: the watcher's character count for its console line (%2 ms, "
+                                    "`characterCount`, src/engine/CharacterCount.h), the store's search key (%3 ms, "
+                                    "`HistoryStore::searchKey`), and the whole write of the entry into an empty history "
+                                    "(%4 ms, `HistoryStore::add` in `HistoryStore::write`, search key and trigram index "
+                                    "included), which the ingest makes on the main thread "
+                                    "(`ClipboardIngest::handleClipboardText`, src/engine/ClipboardIngest.cpp).")
+                         .arg(characters)
+                         .arg(countMs, 0, 'f', 0)
+                         .arg(add.searchKeyMs, 0, 'f', 0)
+                         .arg(add.writeMs, 0, 'f', 0));
+    if (!warnings.isEmpty())
+        m_report.addNote(QStringLiteral("Tallyclip's warnings meanwhile: ") + warnings.join(QStringLiteral("; ")));
+}
+
+QString CompareBench::run()
+{
+    const QString failure = setUp();
+    m_report.setMachine(machineLine());
+    m_report.setSetUp(QStringLiteral("Set-up: one Xvfb (1280x800) with fluxbox and its tray, isolated HOME and XDG folders, "
+                                     "a small window of another program in front (Tallyclip records a copy only while "
+                                     "some application is in front). Tallyclip: %1; its benchmark build (event-loop "
+                                     "probe): %2. Consoles and traces of every run: %3.")
+                          .arg(m_options.tallyclip, m_options.tallyclipWithProbe, m_options.outDir));
+    if (!failure.isEmpty())
+        return m_report.markdown() + QStringLiteral("\nThe comparison could not run: ") + failure + QLatin1Char('\n');
+
+    startupEmpty();
+    idleAndCopies();
+    largeHistory();
+    cleanup();
+    largeCopies();
+
+    // The targets.
+    const bool idleMemoryMet = m_idleMemory[0].rssKb <= m_idleMemory[1].rssKb && m_idleMemory[0].pssKb <= m_idleMemory[1].pssKb;
+    m_report.addTarget(QStringLiteral("Idle memory at or below CopyQ's"), idleMemoryMet,
+                       QStringLiteral("RSS %1 vs %2 MiB, PSS %3 vs %4 MiB after %5 s idle")
+                           .arg(ComparisonReport::figure(mb(m_idleMemory[0].rssKb)), ComparisonReport::figure(mb(m_idleMemory[1].rssKb)),
+                                ComparisonReport::figure(mb(m_idleMemory[0].pssKb)), ComparisonReport::figure(mb(m_idleMemory[1].pssKb)))
+                           .arg(kIdleSeconds));
+    m_report.addTarget(QStringLiteral("Idle CPU at or below CopyQ's"), m_idleCpuMs[0] >= 0 && m_idleCpuMs[0] <= m_idleCpuMs[1],
+                       QStringLiteral("%1 vs %2 ms of CPU time in %3 s")
+                           .arg(ComparisonReport::figure(m_idleCpuMs[0], 0), ComparisonReport::figure(m_idleCpuMs[1], 0))
+                           .arg(kIdleSeconds));
+    const double rssGrowth = double(m_largeHistoryMemory.rssKb) / double(std::max<qint64>(1, m_idleMemoryEarly.rssKb)) - 1;
+    const double pssGrowth = double(m_largeHistoryMemory.pssKb) / double(std::max<qint64>(1, m_idleMemoryEarly.pssKb)) - 1;
+    m_report.addTarget(QStringLiteral("Memory at %1 entries within 20 % of the empty figure").arg(kLargeHistory),
+                       m_largeHistoryMemory.rssKb > 0 && rssGrowth <= 0.2 && pssGrowth <= 0.2,
+                       QStringLiteral("RSS %1 vs %2 MiB (%3 %), PSS %4 vs %5 MiB (%6 %), each %7 s after start")
+                           .arg(ComparisonReport::figure(mb(m_largeHistoryMemory.rssKb)), ComparisonReport::figure(mb(m_idleMemoryEarly.rssKb)))
+                           .arg(rssGrowth * 100, 0, 'f', 0)
+                           .arg(ComparisonReport::figure(mb(m_largeHistoryMemory.pssKb)), ComparisonReport::figure(mb(m_idleMemoryEarly.pssKb)))
+                           .arg(pssGrowth * 100, 0, 'f', 0)
+                           .arg(kEarlyIdleSeconds));
+    const double slowestQuery = maximum(m_queryMs);
+    m_report.addTarget(QStringLiteral("Window open and a search keystroke at %1 entries under 16 ms of query time").arg(kLargeHistory),
+                       slowestQuery >= 0 && slowestQuery < 16,
+                       QStringLiteral("slowest query %1 ms (store, same file); in the app the longest event-loop stall was "
+                                      "%2 ms while opening and %3 ms per keystroke at most, all work included")
+                           .arg(ComparisonReport::figure(slowestQuery, 2), ComparisonReport::figure(m_openBlockMs),
+                                ComparisonReport::figure(m_keyBlockMaxMs)));
+    m_report.addTarget(QStringLiteral("No event-loop stall over 50 ms while a 100 MB text is copied and stored"),
+                       m_largeCopyStallMs >= 0 && m_largeCopyStallMs <= 50 && m_largeCopyOutcome == QStringLiteral("stored"),
+                       QStringLiteral("longest stall %1 ms (%2)").arg(ComparisonReport::figure(m_largeCopyStallMs), m_largeCopyOutcome));
+    m_report.addTarget(QStringLiteral("An idle poll tick makes no X round trip"), m_idleSocketWrites == 0 && m_idleTicks > 0,
+                       QStringLiteral("%1 socket writes by any thread during %2 poll ticks in %3 s of idle")
+                           .arg(m_idleSocketWrites)
+                           .arg(m_idleTicks)
+                           .arg(kTraceSeconds));
+    return m_report.markdown();
+}

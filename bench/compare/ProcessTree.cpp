@@ -1,0 +1,102 @@
+#include "ProcessTree.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMultiHash>
+
+#include <unistd.h>
+
+namespace {
+QByteArray readProc(qint64 pid, const char *name)
+{
+    QFile file(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(name)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The fields of /proc/<pid>/stat after the command name, which may itself hold spaces.
+QList<QByteArray> statFields(qint64 pid)
+{
+    const QByteArray stat = readProc(pid, "stat");
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0)
+        return {};
+    return stat.mid(close + 2).split(' ');
+}
+
+// The value of a "Name:   1234 kB" line.
+qint64 kbField(const QByteArray &text, const QByteArray &name)
+{
+    for (const QByteArray &line : text.split('\n')) {
+        if (line.startsWith(name + ':'))
+            return line.mid(name.size() + 1).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+}
+
+QList<qint64> ProcessTree::pids() const
+{
+    QMultiHash<qint64, qint64> children;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        if (!isPid)
+            continue;
+        // Field 4 of stat, the parent; the list starts at field 3.
+        const QList<QByteArray> fields = statFields(pid);
+        if (fields.size() > 1)
+            children.insert(fields.at(1).toLongLong(), pid);
+    }
+    QList<qint64> tree;
+    if (!QFile::exists(QStringLiteral("/proc/%1").arg(m_root)))
+        return tree;
+    tree.append(m_root);
+    for (qsizetype i = 0; i < tree.size(); ++i)
+        tree.append(children.values(tree.at(i)));
+    return tree;
+}
+
+ProcessTree::Memory ProcessTree::memory() const
+{
+    Memory sum;
+    for (const qint64 pid : pids()) {
+        const QByteArray rollup = readProc(pid, "smaps_rollup");
+        sum.rssKb += kbField(rollup, "Rss");
+        sum.pssKb += kbField(rollup, "Pss");
+    }
+    return sum;
+}
+
+qint64 ProcessTree::cpuTicks() const
+{
+    qint64 ticks = 0;
+    for (const qint64 pid : pids()) {
+        // utime, stime, cutime, cstime: fields 14 to 17, here 11 to 14.
+        const QList<QByteArray> fields = statFields(pid);
+        for (int i = 11; i <= 14 && i < fields.size(); ++i)
+            ticks += fields.at(i).toLongLong();
+    }
+    return ticks;
+}
+
+double ProcessTree::ticksToMs(qint64 ticks)
+{
+    return double(ticks) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+void ProcessTree::resetPeaks() const
+{
+    for (const qint64 pid : pids()) {
+        QFile file(QStringLiteral("/proc/%1/clear_refs").arg(pid));
+        if (file.open(QIODevice::WriteOnly))
+            file.write("5");
+    }
+}
+
+qint64 ProcessTree::peakRssKb() const
+{
+    qint64 sum = 0;
+    for (const qint64 pid : pids())
+        sum += kbField(readProc(pid, "status"), "VmHWM");
+    return sum;
+}

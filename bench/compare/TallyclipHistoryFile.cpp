@@ -1,0 +1,80 @@
+#include "TallyclipHistoryFile.h"
+
+#include "TextCorpus.h"
+#include "store/HistoryStore.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+namespace {
+constexpr qint64 kDayUs = 86400LL * 1000 * 1000;
+// The history window's list shows this many entries.
+constexpr int kShown = 15;
+constexpr int kPerTransaction = 10000;
+}
+
+bool TallyclipHistoryFile::fill(const QString &path, int recent, int old, TextCorpus &corpus, QString *error)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    const std::unique_ptr<HistoryStore> store = HistoryStore::open(path, error);
+    if (!store)
+        return false;
+    const qint64 now = ClipboardItem::now();
+    const auto add = [&](int count, qint64 from, qint64 to) {
+        for (int done = 0; done < count;) {
+            const int batch = std::min(kPerTransaction, count - done);
+            const bool written = store->write([&] {
+                for (int i = done; i < done + batch; ++i)
+                    store->add(ClipboardItem{ClipboardItem::newId(), corpus.next(), from + (to - from) * i / count});
+            }, error);
+            if (!written)
+                return false;
+            done += batch;
+        }
+        return true;
+    };
+    return add(old, now - 30 * kDayUs, now - 8 * kDayUs) && add(recent, now - 6 * kDayUs, now - 60LL * 1000 * 1000);
+}
+
+qint64 TallyclipHistoryFile::count(const QString &path)
+{
+    QString error;
+    const std::unique_ptr<HistoryStore> store = HistoryStore::open(path, &error);
+    return store ? store->count() : -1;
+}
+
+QList<double> TallyclipHistoryFile::searchTimes(const QString &path, const QStringList &queries)
+{
+    QList<double> times;
+    QString error;
+    const std::unique_ptr<HistoryStore> store = HistoryStore::open(path, &error);
+    if (!store)
+        return times;
+    for (const QString &query : queries) {
+        QElapsedTimer timer;
+        timer.start();
+        store->search(query, SortOrder::Descending, kShown);
+        times.append(double(timer.nsecsElapsed()) / 1e6);
+    }
+    return times;
+}
+
+TallyclipHistoryFile::AddTimes TallyclipHistoryFile::timeAdd(const QString &path, const QString &text)
+{
+    AddTimes times;
+    QElapsedTimer timer;
+    timer.start();
+    HistoryStore::searchKey(text);
+    times.searchKeyMs = double(timer.nsecsElapsed()) / 1e6;
+
+    QDir().mkpath(QFileInfo(path).path());
+    QString error;
+    const std::unique_ptr<HistoryStore> store = HistoryStore::open(path, &error);
+    if (!store)
+        return times;
+    timer.start();
+    if (store->write([&] { store->add(ClipboardItem::create(text)); }, &error))
+        times.writeMs = double(timer.nsecsElapsed()) / 1e6;
+    return times;
+}
