@@ -19,7 +19,8 @@ results="$(dirname "$0")/results.md"
 # only. The event-loop probe is compiled only into a benchmark build of the app, made next to
 # the given build unless that one already is one; the ordinary build gives every other figure.
 root="$(cd "$(dirname "$0")/.." && pwd)"
-bash "$root/scripts/install-bench-deps.sh"
+# CopyQ to compare with, strace for the idle-poll check.
+bash "$root/scripts/install-deps.sh" copyq strace
 probes="$build"
 if ! grep -q '^TALLYCLIP_BENCH_PROBES:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
   probes="${build%/}-probes"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages Tallyclip needs to build, run and test.
+# Installs the Debian 12 packages Tallyclip needs to build, run and test, plus any
+# packages named as arguments (the benchmarks add theirs).
 # Only what is missing is installed; without root the exact command is printed.
 set -euo pipefail
 
@@ -10,6 +11,7 @@ PACKAGES=(
   libx11-dev libxtst-dev libxfixes-dev
   xvfb xauth fluxbox xclip xsel xdotool x11-utils imagemagick
   python3
+  "$@"
 )
 
 missing=()

@@ -1,6 +1,6 @@
 #include "BenchedApp.h"
 
-#include "BenchClock.h"
+#include "BenchSupport.h"
 #include "ConsoleReader.h"
 #include "XSession.h"
 #include "XTools.h"
@@ -21,12 +21,8 @@ BenchedApp::BenchedApp(XSession &session, XTools &x, const QString &name, const 
 
 BenchedApp::~BenchedApp()
 {
-    if (isRunning()) {
-        m_process->terminate();
-        if (!m_process->waitForFinished(5000))
-            m_process->kill();
-        m_process->waitForFinished(3000);
-    }
+    if (m_process)
+        benchEndProcess(*m_process);
 }
 
 void BenchedApp::launch(const QString &program, const QStringList &arguments)

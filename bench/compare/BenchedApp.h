@@ -14,7 +14,7 @@ class XSession;
 class XTools;
 
 // One app under measurement, running in the comparison's X session with its folders. The app
-// is ready once its own start-up signal has come (see isStarted()) and its tray icon has been
+// is ready once its own start-up signal has come (see startedAt()) and its tray icon has been
 // drawn in the tray; the icon's place is learnt on the first start (see learnTraySlot()).
 class BenchedApp
 {

@@ -1,6 +1,6 @@
 #include "CompareBench.h"
 
-#include "BenchClock.h"
+#include "BenchSupport.h"
 #include "ConsoleReader.h"
 #include "CopyqBench.h"
 #include "SocketWriteTrace.h"
@@ -12,6 +12,8 @@
 #include "XTools.h"
 #include "engine/CharacterCount.h"
 #include "store/SettingsKeys.h"
+#include "store/SettingsStore.h"
+#include "store/SharedRealm.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -45,8 +47,15 @@ constexpr int kLargeCopyTimeoutMs = 120000;
 // the right) and of the toolbar.
 const QRect kWindowArea(0, 0, 1000, 770);
 const QRect kTargetGeometry(1020, 600, 240, 120);
-// Typed into the search field one at a time: the window's queries are "", "r", "re", "rep".
-const QStringList kTyped = {QStringLiteral("r"), QStringLiteral("e"), QStringLiteral("p")};
+// Keys pressed in the search field one at a time, and the search text each leaves: a word typed
+// and taken back, then two letters that match nothing, the slow case of short searches.
+struct Keystroke
+{
+    const char *key;
+    const char *search;
+};
+constexpr Keystroke kKeystrokes[] = {{"r", "r"},         {"e", "re"},        {"p", "rep"}, {"BackSpace", "re"},
+                                     {"BackSpace", "r"}, {"BackSpace", ""}, {"z", "z"},   {"q", "zq"}};
 
 // CopyQ's command that shows and hides its main window on the same hot key as Tallyclip's.
 const char kCopyqCommands[] = "[Commands]\n"
@@ -123,7 +132,8 @@ CompareBench::~CompareBench() = default;
 
 QString CompareBench::historyPath() const
 {
-    return m_session.dataHome() + QStringLiteral("/tallyclip/default.realm");
+    // Where the app finds it: this process has the session's folders.
+    return realmConfiguration().path;
 }
 
 void CompareBench::resetTallyclip(bool cleanupOn)
@@ -137,9 +147,10 @@ void CompareBench::resetTallyclip(bool cleanupOn)
 
 void CompareBench::setTallyclipCleanup(bool on)
 {
-    writeFile(m_session.configHome() + QStringLiteral("/tallyclip/settings.json"),
-              QJsonDocument(QJsonObject{{SettingsKey::hasSeenWalkthrough, true}, {SettingsKey::enableCleanupTimer, on}})
-                  .toJson());
+    // Read afresh and changed key by key: what the app stored itself stays.
+    SettingsStore settings(SettingsStore::defaultFilePath());
+    settings.setBool(SettingsKey::hasSeenWalkthrough, true);
+    settings.setBool(SettingsKey::enableCleanupTimer, on);
 }
 
 void CompareBench::clearCopyqHistory()
@@ -156,7 +167,7 @@ void CompareBench::keepTargetInFront()
     benchWaitUntil([this] { return m_target->isActive(); }, 3000);
 }
 
-void CompareBench::copyText(const QString &text)
+QProcess *CompareBench::startXclip(const QStringList &arguments)
 {
     // Not waited for: our event loop keeps reading the apps' consoles meanwhile.
     auto *xclip = new QProcess(qApp);
@@ -164,20 +175,21 @@ void CompareBench::copyText(const QString &text)
     xclip->setStandardOutputFile(QProcess::nullDevice());
     xclip->setStandardErrorFile(QProcess::nullDevice());
     QObject::connect(xclip, &QProcess::finished, xclip, &QObject::deleteLater);
-    xclip->start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")});
+    xclip->start(QStringLiteral("xclip"),
+                 QStringList{QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")} + arguments);
+    return xclip;
+}
+
+void CompareBench::copyText(const QString &text)
+{
+    QProcess *xclip = startXclip({});
     xclip->write(text.toUtf8());
     xclip->closeWriteChannel();
 }
 
 void CompareBench::copyFile(const QString &path)
 {
-    auto *xclip = new QProcess(qApp);
-    xclip->setProcessEnvironment(m_session.environment());
-    xclip->setStandardOutputFile(QProcess::nullDevice());
-    xclip->setStandardErrorFile(QProcess::nullDevice());
-    QObject::connect(xclip, &QProcess::finished, xclip, &QObject::deleteLater);
-    xclip->start(QStringLiteral("xclip"),
-                 {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i"), path});
+    startXclip({path});
 }
 
 double CompareBench::startAndWait(BenchedApp &app)
@@ -273,10 +285,10 @@ void CompareBench::startupEmpty()
     m_report.addTextRow(QStringLiteral("Each run (ms)"), joined(tallyclip), joined(copyq));
 }
 
-CompareBench::Latencies CompareBench::timeCopies(int count, const std::function<int()> &entries,
-                                                 const std::function<double(int)> &entryTime)
+QList<double> CompareBench::timeCopies(int count, const std::function<int()> &entries,
+                                       const std::function<double(int)> &entryTime)
 {
-    Latencies latencies;
+    QList<double> latencies;
     const double begin = benchNowMs();
     for (int i = 0; i < count; ++i) {
         // One a second, on the second.
@@ -285,9 +297,7 @@ CompareBench::Latencies CompareBench::timeCopies(int count, const std::function<
         const double t0 = benchNowMs();
         copyText(m_corpus->next() + QStringLiteral(" (%1)").arg(++m_copies));
         if (benchWaitUntil([&] { return entries() > before; }, 5000, 1))
-            latencies.values.append(entryTime(before) - t0);
-        else
-            ++latencies.missing;
+            latencies.append(entryTime(before) - t0);
     }
     return latencies;
 }
@@ -303,9 +313,9 @@ void CompareBench::idleAndCopies()
 
     // Both idle at the same time, in the same session, from the moment both are ready.
     BenchedApp *apps[2] = {m_tallyclip.get(), m_copyq.get()};
-    qint64 cpuBefore[2];
+    double cpuBefore[2];
     for (int i = 0; i < 2; ++i)
-        cpuBefore[i] = apps[i]->tree().cpuTicks();
+        cpuBefore[i] = apps[i]->tree().cpuMs();
     benchPause(kEarlyIdleSeconds * 1000);
     for (int i = 0; i < 2; ++i)
         m_idleMemory[i] = apps[i]->tree().memory();
@@ -313,7 +323,7 @@ void CompareBench::idleAndCopies()
     const ProcessTree::Memory copyqEarly = m_idleMemory[1];
     benchPause((kIdleSeconds - kEarlyIdleSeconds) * 1000);
     for (int i = 0; i < 2; ++i) {
-        m_idleCpuMs[i] = ProcessTree::ticksToMs(apps[i]->tree().cpuTicks() - cpuBefore[i]);
+        m_idleCpuMs[i] = apps[i]->tree().cpuMs() - cpuBefore[i];
         m_idleMemory[i] = apps[i]->tree().memory();
     }
     const int changesWhileIdle = m_tallyclip->console().count(QStringLiteral("pasteboard change"), firstLine);
@@ -330,12 +340,21 @@ void CompareBench::idleAndCopies()
                     mb(m_idleMemory[1].rssKb));
     m_report.addRow(QStringLiteral("Proportional memory (PSS) after %1 s (MiB)").arg(kIdleSeconds),
                     mb(m_idleMemory[0].pssKb), mb(m_idleMemory[1].pssKb));
+    m_report.addRow(QStringLiteral("Unique memory (USS) after %1 s (MiB)").arg(kIdleSeconds), mb(m_idleMemory[0].ussKb),
+                    mb(m_idleMemory[1].ussKb));
     m_report.addRow(QStringLiteral("RSS after %1 s (MiB)").arg(kEarlyIdleSeconds), mb(m_idleMemoryEarly.rssKb),
                     mb(copyqEarly.rssKb));
     m_report.addRow(QStringLiteral("PSS after %1 s (MiB)").arg(kEarlyIdleSeconds), mb(m_idleMemoryEarly.pssKb),
                     mb(copyqEarly.pssKb));
+    m_report.addRow(QStringLiteral("USS after %1 s (MiB)").arg(kEarlyIdleSeconds), mb(m_idleMemoryEarly.ussKb),
+                    mb(copyqEarly.ussKb));
     m_report.addRow(QStringLiteral("CPU time over the %1 s (ms)").arg(kIdleSeconds), m_idleCpuMs[0], m_idleCpuMs[1], 0);
-    m_report.addNote(QStringLiteral("CPU time is utime+stime in clock ticks of 10 ms, summed over the processes."));
+    m_report.addNote(QStringLiteral("CPU time: the run time of every thread of every process of the app (schedstat, in "
+                                    "nanoseconds), plus what ended threads and reaped child processes used (utime+stime "
+                                    "and cutime+cstime from stat, in ticks of 10 ms)."));
+    m_report.addNote(QStringLiteral("PSS divides the pages of shared libraries among all processes that map them, "
+                                    "this benchmark's own and other programs on the machine included, so it moves with "
+                                    "them; USS counts the app's private pages only."));
     if (changesWhileIdle > 0)
         m_report.addNote(QStringLiteral("Tallyclip saw %1 clipboard change(s) while idle; nothing was copied.").arg(changesWhileIdle));
 
@@ -359,12 +378,12 @@ void CompareBench::idleAndCopies()
     // copy reaches its history; nothing asks CopyQ meanwhile, so its CPU time is its own.
     keepTargetInFront();
     ConsoleReader &console = m_tallyclip->console();
-    qint64 cpu[2];
+    double cpu[2];
     for (int i = 0; i < 2; ++i)
-        cpu[i] = apps[i]->tree().cpuTicks();
+        cpu[i] = apps[i]->tree().cpuMs();
     const int ingestBefore = console.count(TallyclipBench::kIngestLine);
     const double copiesBegin = benchNowMs();
-    const Latencies tallyclipLatencies = timeCopies(
+    const QList<double> tallyclipLatencies = timeCopies(
         kCopies, [&] { return console.count(TallyclipBench::kIngestLine) - ingestBefore; },
         [&](int n) { return console.timeOf(console.find(TallyclipBench::kIngestLine, ingestBefore + n + 1)); });
     benchPause(1500);
@@ -372,7 +391,7 @@ void CompareBench::idleAndCopies()
     double perCopy[2];
     double aboveIdle[2];
     for (int i = 0; i < 2; ++i) {
-        const double used = ProcessTree::ticksToMs(apps[i]->tree().cpuTicks() - cpu[i]);
+        const double used = apps[i]->tree().cpuMs() - cpu[i];
         perCopy[i] = used / kCopies;
         aboveIdle[i] = std::max(0.0, used - m_idleCpuMs[i] * copiesSeconds / kIdleSeconds) / kCopies;
     }
@@ -381,11 +400,11 @@ void CompareBench::idleAndCopies()
     // Again, with CopyQ watched: how long a copy takes to reach its list.
     m_copyq->startEntryWatch();
     keepTargetInFront();
-    const qint64 copyqCpuWatched = m_copyq->tree().cpuTicks();
+    const double copyqCpuWatched = m_copyq->tree().cpuMs();
     ConsoleReader &watch = m_copyq->entryWatch();
-    const Latencies copyqLatencies = timeCopies(
+    const QList<double> copyqLatencies = timeCopies(
         kCopies, [&] { return watch.size() - 1; }, [&](int n) { return watch.timeOf(n + 1); });
-    const double copyqWatchedPerCopy = ProcessTree::ticksToMs(m_copyq->tree().cpuTicks() - copyqCpuWatched) / kCopies;
+    const double copyqWatchedPerCopy = (m_copyq->tree().cpuMs() - copyqCpuWatched) / kCopies;
     m_copyq->stopEntryWatch();
     // Tallyclip's last copy may still wait for its next tick.
     benchWaitUntil([&] { return console.count(TallyclipBench::kIngestLine) - ingestBefore >= 2 * kCopies; }, 3000);
@@ -398,12 +417,12 @@ void CompareBench::idleAndCopies()
                         QStringLiteral("Distinct texts of everyday kinds (words, sentences, links, code, paragraphs)."));
     m_report.addRow(QStringLiteral("CPU time per copy (ms)"), perCopy[0], perCopy[1], 2);
     m_report.addRow(QStringLiteral("CPU time per copy above the idle rate (ms)"), aboveIdle[0], aboveIdle[1], 2);
-    m_report.addRow(QStringLiteral("Copy to entry, median (ms)"), median(tallyclipLatencies.values),
-                    median(copyqLatencies.values), 0);
-    m_report.addRow(QStringLiteral("Copy to entry, 90th percentile (ms)"), percentile(tallyclipLatencies.values, 0.9),
-                    percentile(copyqLatencies.values, 0.9), 0);
-    m_report.addRow(QStringLiteral("Copy to entry, longest (ms)"), maximum(tallyclipLatencies.values),
-                    maximum(copyqLatencies.values), 0);
+    m_report.addRow(QStringLiteral("Copy to entry, median (ms)"), median(tallyclipLatencies),
+                    median(copyqLatencies), 0);
+    m_report.addRow(QStringLiteral("Copy to entry, 90th percentile (ms)"), percentile(tallyclipLatencies, 0.9),
+                    percentile(copyqLatencies, 0.9), 0);
+    m_report.addRow(QStringLiteral("Copy to entry, longest (ms)"), maximum(tallyclipLatencies),
+                    maximum(copyqLatencies), 0);
     m_report.addTextRow(QStringLiteral("Entries recorded"),
                         QStringLiteral("%1 of the %2 copies of both runs; %3 in its history file after quitting")
                             .arg(tallyclipRecorded)
@@ -412,7 +431,7 @@ void CompareBench::idleAndCopies()
                         QStringLiteral("%1 of %2 after the first run (`copyq count`), %3 of %2 seen in the second")
                             .arg(copyqRecorded)
                             .arg(kCopies)
-                            .arg(copyqLatencies.values.size()));
+                            .arg(copyqLatencies.size()));
     m_report.addNote(QStringLiteral("Copy to entry: from starting xclip to Tallyclip's console line of the stored copy "
                                     "(\"AllowDuplicates …\", printed as the copy is written); for CopyQ, to a change of "
                                     "its item count, polled every 5 ms by a script running in its server (`copyq eval`)."));
@@ -456,13 +475,13 @@ CompareBench::WindowFigures CompareBench::window(BenchedApp &app, TallyclipBench
     }
     const QRect band = XTools::listBand(geometry);
     const int queriesBefore = probed ? probed->console().count(TallyclipBench::kQueryLine) : 0;
-    for (const QString &key : kTyped) {
+    for (const Keystroke &keystroke : kKeystrokes) {
         benchPause(300);
         const QByteArray unchanged = m_x->screenHash(band);
         if (probed)
             probed->longestStall();
         const double typed = benchNowMs();
-        m_x->type(key);
+        m_x->key(QString::fromLatin1(keystroke.key));
         const XTools::Change change = m_x->watch(band, unchanged, typed, 1200);
         figures.keyFirstChangeMs.append(change.firstChangeMs);
         figures.keySettledMs.append(change.settledMs);
@@ -540,11 +559,16 @@ void CompareBench::largeHistory()
     benchPause(2000);
     const WindowFigures copyqWindow = window(*m_copyq, nullptr);
     m_copyq->stop();
-    // The same queries on the same file, timed in the store.
+    // The same queries on the same file, timed in the store: the window's first, then one a key.
     QStringList queries{QString()};
-    for (const QString &key : kTyped)
-        queries.append(queries.last() + key);
+    QStringList keys;
+    for (const Keystroke &keystroke : kKeystrokes) {
+        queries.append(QString::fromUtf8(keystroke.search));
+        keys.append(QString::fromLatin1(keystroke.key));
+    }
     m_queryMs = TallyclipHistoryFile::searchTimes(historyPath(), queries);
+    if (!m_queryMs.isEmpty())
+        m_slowestSearch = queries.at(std::max_element(m_queryMs.begin(), m_queryMs.end()) - m_queryMs.begin());
     m_openBlockMs = tallyclipWindow.blockMs;
     m_keyBlockMaxMs = maximum(tallyclipWindow.keyBlockMs);
 
@@ -565,6 +589,8 @@ void CompareBench::largeHistory()
                     mb(copyqMemory.rssKb));
     m_report.addRow(QStringLiteral("PSS %1 s after start (MiB)").arg(kEarlyIdleSeconds), mb(m_largeHistoryMemory.pssKb),
                     mb(copyqMemory.pssKb));
+    m_report.addRow(QStringLiteral("USS %1 s after start (MiB)").arg(kEarlyIdleSeconds), mb(m_largeHistoryMemory.ussKb),
+                    mb(copyqMemory.ussKb));
     m_report.addRow(QStringLiteral("History window: hot key to window managed (ms)"), tallyclipWindow.managedMs,
                     copyqWindow.managedMs, 0);
     m_report.addRow(QStringLiteral("History window: hot key to final picture on screen (ms)"), tallyclipWindow.settledMs,
@@ -574,16 +600,26 @@ void CompareBench::largeHistory()
                     median(tallyclipWindow.keyFirstChangeMs), median(copyqWindow.keyFirstChangeMs), 0);
     m_report.addRow(QStringLiteral("Search keystroke: key to final list, median (ms)"), median(tallyclipWindow.keySettledMs),
                     median(copyqWindow.keySettledMs), 0);
-    m_report.addTextRow(QStringLiteral("Search keystrokes \"r\", \"e\", \"p\": key to final list (ms)"),
-                        joined(tallyclipWindow.keySettledMs), joined(copyqWindow.keySettledMs));
-    m_report.addTextRow(QStringLiteral("Search keystrokes: longest event-loop stall each (ms)"),
+    m_report.addRow(QStringLiteral("Search keystroke: key to final list, slowest (ms)"), maximum(tallyclipWindow.keySettledMs),
+                    maximum(copyqWindow.keySettledMs), 0);
+    m_report.addTextRow(QStringLiteral("Keys %1: key to first change of the list (ms)").arg(keys.join(QStringLiteral(", "))),
+                        joined(tallyclipWindow.keyFirstChangeMs), joined(copyqWindow.keyFirstChangeMs));
+    m_report.addTextRow(QStringLiteral("The same keys: key to final list (ms)"), joined(tallyclipWindow.keySettledMs),
+                        joined(copyqWindow.keySettledMs));
+    m_report.addTextRow(QStringLiteral("The same keys: longest event-loop stall each (ms)"),
                         joined(tallyclipWindow.keyBlockMs, 1), QStringLiteral("n/a"));
-    m_report.addTextRow(QStringLiteral("Query time in the store, first run: open, \"r\", \"re\", \"rep\" (ms)"),
+    QStringList quoted;
+    for (const QString &query : queries)
+        quoted.append(QLatin1Char('"') + query + QLatin1Char('"'));
+    m_report.addTextRow(QStringLiteral("Query time in the store, first run, for the search texts %1 (ms)")
+                            .arg(quoted.join(QStringLiteral(", "))),
                         joined(m_queryMs, 2), QStringLiteral("n/a"));
     m_report.addRow(QStringLiteral("RSS after opening and searching (MiB)"), mb(tallyclipWindow.memory.rssKb),
                     mb(copyqWindow.memory.rssKb));
     m_report.addRow(QStringLiteral("PSS after opening and searching (MiB)"), mb(tallyclipWindow.memory.pssKb),
                     mb(copyqWindow.memory.pssKb));
+    m_report.addRow(QStringLiteral("USS after opening and searching (MiB)"), mb(tallyclipWindow.memory.ussKb),
+                    mb(copyqWindow.memory.ussKb));
     m_report.addNote(QStringLiteral("Keys come from one long-running xdotool fed on its standard input, so no process "
                                     "start is timed. \"Managed\": the window manager lists the new window (`xprop -spy` "
                                     "on _NET_CLIENT_LIST). \"Final picture\": screen pixels of the window area read every "
@@ -595,8 +631,9 @@ void CompareBench::largeHistory()
     m_report.addNote(QStringLiteral("Longest event-loop stall: the benchmark build's 5 ms timer probe, the longest gap "
                                     "between its ticks from the key until the picture settled; it bounds every piece "
                                     "of work the main thread did meanwhile, the query included. Tallyclip's window made "
-                                    "%1 queries for the 3 keystrokes.")
-                         .arg(tallyclipWindow.queries));
+                                    "%1 queries for the %2 keys.")
+                         .arg(tallyclipWindow.queries)
+                         .arg(std::size(kKeystrokes)));
     for (const WindowFigures *figures : {&tallyclipWindow, &copyqWindow}) {
         if (figures->managedMs >= 0 && !figures->focused)
             m_report.addNote(QStringLiteral("%1's window did not take the keyboard focus; no keystroke was typed.")
@@ -749,15 +786,18 @@ void CompareBench::largeCopies()
         TallyclipHistoryFile::timeAdd(m_session.home() + QStringLiteral("/add-timing/history.realm"), text);
     m_report.addNote(QStringLiteral("The main thread's steps for the 10 MB text (%1 characters), timed by this benchmark "
                                     "with the same code: the watcher's character count for its console line (%2 ms, "
-                                    "`characterCount`, src/engine/CharacterCount.h), the store's search key (%3 ms, "
-                                    "`HistoryStore::searchKey`), and the whole write of the entry into an empty history "
-                                    "(%4 ms, `HistoryStore::add` in `HistoryStore::write`, search key and trigram index "
-                                    "included), which the ingest makes on the main thread "
-                                    "(`ClipboardIngest::handleClipboardText`, src/engine/ClipboardIngest.cpp).")
+                                    "`characterCount`, src/engine/CharacterCount.h), then, in the ingest "
+                                    "(`ClipboardIngest::handleClipboardText`, src/engine/ClipboardIngest.cpp), the "
+                                    "duplicate check (%3 ms, `HistoryStore::containsText`) and the write of the entry "
+                                    "(%4 ms, `HistoryStore::add` in `HistoryStore::write`, into an empty history; its "
+                                    "search key alone, `HistoryStore::searchKey`, %5 ms; the trigram index and the commit "
+                                    "included). The app reads the clipboard on its own thread; these steps run on the "
+                                    "main thread, which waits for them.")
                          .arg(characters)
                          .arg(countMs, 0, 'f', 0)
-                         .arg(add.searchKeyMs, 0, 'f', 0)
-                         .arg(add.writeMs, 0, 'f', 0));
+                         .arg(add.containsMs, 0, 'f', 0)
+                         .arg(add.writeMs, 0, 'f', 0)
+                         .arg(add.searchKeyMs, 0, 'f', 0));
     if (!warnings.isEmpty())
         m_report.addNote(QStringLiteral("Tallyclip's warnings meanwhile: ") + warnings.join(QStringLiteral("; ")));
 }
@@ -781,36 +821,60 @@ QString CompareBench::run()
     largeCopies();
 
     // The targets.
-    const bool idleMemoryMet = m_idleMemory[0].rssKb <= m_idleMemory[1].rssKb && m_idleMemory[0].pssKb <= m_idleMemory[1].pssKb;
+    // Judged on RSS and USS; PSS moves with other programs that map the same libraries.
+    const bool idleMemoryMet = m_idleMemory[0].rssKb <= m_idleMemory[1].rssKb && m_idleMemory[0].ussKb <= m_idleMemory[1].ussKb;
     m_report.addTarget(QStringLiteral("Idle memory at or below CopyQ's"), idleMemoryMet,
-                       QStringLiteral("RSS %1 vs %2 MiB, PSS %3 vs %4 MiB after %5 s idle")
+                       QStringLiteral("RSS %1 vs %2 MiB, USS %3 vs %4 MiB (PSS %5 vs %6 MiB) after %7 s idle")
                            .arg(ComparisonReport::figure(mb(m_idleMemory[0].rssKb)), ComparisonReport::figure(mb(m_idleMemory[1].rssKb)),
+                                ComparisonReport::figure(mb(m_idleMemory[0].ussKb)), ComparisonReport::figure(mb(m_idleMemory[1].ussKb)),
                                 ComparisonReport::figure(mb(m_idleMemory[0].pssKb)), ComparisonReport::figure(mb(m_idleMemory[1].pssKb)))
                            .arg(kIdleSeconds));
-    m_report.addTarget(QStringLiteral("Idle CPU at or below CopyQ's"), m_idleCpuMs[0] >= 0 && m_idleCpuMs[0] <= m_idleCpuMs[1],
-                       QStringLiteral("%1 vs %2 ms of CPU time in %3 s")
+    const bool idleCpuMet = m_idleCpuMs[0] >= 0 && m_idleCpuMs[0] <= m_idleCpuMs[1];
+    m_report.addTarget(QStringLiteral("Idle CPU at or below CopyQ's"), idleCpuMet,
+                       QStringLiteral("%1 vs %2 ms of CPU time in %3 s%4")
                            .arg(ComparisonReport::figure(m_idleCpuMs[0], 0), ComparisonReport::figure(m_idleCpuMs[1], 0))
-                           .arg(kIdleSeconds));
-    const double rssGrowth = double(m_largeHistoryMemory.rssKb) / double(std::max<qint64>(1, m_idleMemoryEarly.rssKb)) - 1;
-    const double pssGrowth = double(m_largeHistoryMemory.pssKb) / double(std::max<qint64>(1, m_idleMemoryEarly.pssKb)) - 1;
+                           .arg(kIdleSeconds)
+                           .arg(idleCpuMet ? QString()
+                                           : QStringLiteral(": Tallyclip wakes every 750 ms to look at its clipboard "
+                                                            "snapshot and prints a console line each time "
+                                                            "(`PasteboardWatcher::checkForChangesInPasteboard`); "
+                                                            "CopyQ sleeps until the X server reports a change")));
+    const auto growth = [](qint64 large, qint64 empty) { return double(large) / double(std::max<qint64>(1, empty)) - 1; };
+    const double rssGrowth = growth(m_largeHistoryMemory.rssKb, m_idleMemoryEarly.rssKb);
+    const double ussGrowth = growth(m_largeHistoryMemory.ussKb, m_idleMemoryEarly.ussKb);
     m_report.addTarget(QStringLiteral("Memory at %1 entries within 20 % of the empty figure").arg(kLargeHistory),
-                       m_largeHistoryMemory.rssKb > 0 && rssGrowth <= 0.2 && pssGrowth <= 0.2,
-                       QStringLiteral("RSS %1 vs %2 MiB (%3 %), PSS %4 vs %5 MiB (%6 %), each %7 s after start")
+                       m_largeHistoryMemory.rssKb > 0 && rssGrowth <= 0.2 && ussGrowth <= 0.2,
+                       QStringLiteral("RSS %1 vs %2 MiB (%3 %), USS %4 vs %5 MiB (%6 %), each %7 s after start, idle")
                            .arg(ComparisonReport::figure(mb(m_largeHistoryMemory.rssKb)), ComparisonReport::figure(mb(m_idleMemoryEarly.rssKb)))
                            .arg(rssGrowth * 100, 0, 'f', 0)
-                           .arg(ComparisonReport::figure(mb(m_largeHistoryMemory.pssKb)), ComparisonReport::figure(mb(m_idleMemoryEarly.pssKb)))
-                           .arg(pssGrowth * 100, 0, 'f', 0)
+                           .arg(ComparisonReport::figure(mb(m_largeHistoryMemory.ussKb)), ComparisonReport::figure(mb(m_idleMemoryEarly.ussKb)))
+                           .arg(ussGrowth * 100, 0, 'f', 0)
                            .arg(kEarlyIdleSeconds));
     const double slowestQuery = maximum(m_queryMs);
+    const bool queryMet = slowestQuery >= 0 && slowestQuery < 16;
     m_report.addTarget(QStringLiteral("Window open and a search keystroke at %1 entries under 16 ms of query time").arg(kLargeHistory),
-                       slowestQuery >= 0 && slowestQuery < 16,
-                       QStringLiteral("slowest query %1 ms (store, same file); in the app the longest event-loop stall was "
-                                      "%2 ms while opening and %3 ms per keystroke at most, all work included")
-                           .arg(ComparisonReport::figure(slowestQuery, 2), ComparisonReport::figure(m_openBlockMs),
-                                ComparisonReport::figure(m_keyBlockMaxMs)));
-    m_report.addTarget(QStringLiteral("No event-loop stall over 50 ms while a 100 MB text is copied and stored"),
-                       m_largeCopyStallMs >= 0 && m_largeCopyStallMs <= 50 && m_largeCopyOutcome == QStringLiteral("stored"),
-                       QStringLiteral("longest stall %1 ms (%2)").arg(ComparisonReport::figure(m_largeCopyStallMs), m_largeCopyOutcome));
+                       queryMet,
+                       QStringLiteral("slowest query %1 ms, for \"%2\" (store, same file); in the app the longest event-loop "
+                                      "stall was %3 ms while opening and %4 ms for a key at most, all work included%5")
+                           .arg(ComparisonReport::figure(slowestQuery, 2), m_slowestSearch,
+                                ComparisonReport::figure(m_openBlockMs), ComparisonReport::figure(m_keyBlockMaxMs))
+                           .arg(queryMet || slowestQuery < 0
+                                    ? QString()
+                                    : QStringLiteral(": a search of one or two characters that few entries match reads the "
+                                                     "search key of every entry, newest first, as the trigram index serves "
+                                                     "three characters and more (`HistoryStore::search`, "
+                                                     "src/store/HistoryStore.cpp)")));
+    const bool stallMet = m_largeCopyStallMs >= 0 && m_largeCopyStallMs <= 50 && m_largeCopyOutcome == QStringLiteral("stored");
+    m_report.addTarget(QStringLiteral("No event-loop stall over 50 ms while a 100 MB text is copied and stored"), stallMet,
+                       QStringLiteral("longest stall %1 ms (%2)%3")
+                           .arg(ComparisonReport::figure(m_largeCopyStallMs), m_largeCopyOutcome)
+                           .arg(stallMet || m_largeCopyStallMs < 0
+                                    ? QString()
+                                    : QStringLiteral(": the clipboard is read on its own thread, but the ingest stores "
+                                                     "the copy on the main thread (`ClipboardIngest::handleClipboardText` "
+                                                     "→ `HistoryStore::containsText`, `HistoryStore::add` with its search "
+                                                     "key and trigram index, the commit), which grows with the text; "
+                                                     "see the steps under Large copies")));
     m_report.addTarget(QStringLiteral("An idle poll tick makes no X round trip"), m_idleSocketWrites == 0 && m_idleTicks > 0,
                        QStringLiteral("%1 socket writes by any thread during %2 poll ticks in %3 s of idle")
                            .arg(m_idleSocketWrites)

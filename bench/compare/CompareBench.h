@@ -5,12 +5,14 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
 
 class BenchedApp;
 class CopyqBench;
+class QProcess;
 class TallyclipBench;
 class TargetWindow;
 class TextCorpus;
@@ -38,11 +40,6 @@ public:
     QString run();
 
 private:
-    struct Latencies
-    {
-        QList<double> values;
-        int missing = 0;
-    };
     struct WindowFigures
     {
         double managedMs = -1;
@@ -73,10 +70,10 @@ private:
     void clearCopyqHistory();
     QString historyPath() const;
     void keepTargetInFront();
+    QProcess *startXclip(const QStringList &arguments);
     void copyText(const QString &text);
     void copyFile(const QString &path);
     double startAndWait(BenchedApp &app);
-    QList<double> startups(BenchedApp &app, int runs, ProcessTree::Memory *memory);
 
     void startupEmpty();
     void idleAndCopies();
@@ -84,7 +81,9 @@ private:
     void cleanup();
     void largeCopies();
 
-    Latencies timeCopies(int count, const std::function<int()> &entries, const std::function<double(int)> &entryTime);
+    // Copies `count` texts, one a second; how long each took to become an entry (a copy not
+    // seen within 5 s has none).
+    QList<double> timeCopies(int count, const std::function<int()> &entries, const std::function<double(int)> &entryTime);
     WindowFigures window(BenchedApp &app, TallyclipBench *probed);
     LargeCopy largeCopy(BenchedApp &app, const QString &file, const std::function<int()> &entries,
                         const std::function<double(int)> &entryTime, TallyclipBench *probed);
@@ -108,6 +107,7 @@ private:
     int m_idleTicks = -1;
     ProcessTree::Memory m_largeHistoryMemory;
     QList<double> m_queryMs;
+    QString m_slowestSearch;
     double m_openBlockMs = -1;
     double m_keyBlockMaxMs = -1;
     double m_largeCopyStallMs = -1;

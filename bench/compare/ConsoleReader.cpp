@@ -1,6 +1,6 @@
 #include "ConsoleReader.h"
 
-#include "BenchClock.h"
+#include "BenchSupport.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,6 +1,6 @@
 #include "CopyqBench.h"
 
-#include "BenchClock.h"
+#include "BenchSupport.h"
 #include "ConsoleReader.h"
 #include "XSession.h"
 

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QMultiHash>
 
+#include <algorithm>
 #include <unistd.h>
 
 namespace {
@@ -63,25 +64,37 @@ ProcessTree::Memory ProcessTree::memory() const
         const QByteArray rollup = readProc(pid, "smaps_rollup");
         sum.rssKb += kbField(rollup, "Rss");
         sum.pssKb += kbField(rollup, "Pss");
+        sum.ussKb += kbField(rollup, "Private_Clean") + kbField(rollup, "Private_Dirty");
     }
     return sum;
 }
 
-qint64 ProcessTree::cpuTicks() const
+double ProcessTree::cpuMs() const
 {
-    qint64 ticks = 0;
+    const double msPerTick = 1000.0 / double(sysconf(_SC_CLK_TCK));
+    // utime and stime, fields 14 and 15 of stat (11 and 12 here); cutime and cstime follow.
+    const auto ticks = [](const QList<QByteArray> &fields, int first) {
+        return fields.size() > first + 1 ? fields.at(first).toLongLong() + fields.at(first + 1).toLongLong() : 0;
+    };
+    double ms = 0;
     for (const qint64 pid : pids()) {
-        // utime, stime, cutime, cstime: fields 14 to 17, here 11 to 14.
-        const QList<QByteArray> fields = statFields(pid);
-        for (int i = 11; i <= 14 && i < fields.size(); ++i)
-            ticks += fields.at(i).toLongLong();
+        const QList<QByteArray> process = statFields(pid);
+        qint64 liveTicks = 0;
+        const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+        for (const QString &tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile schedstat(tasks + QLatin1Char('/') + tid + QStringLiteral("/schedstat"));
+            if (schedstat.open(QIODevice::ReadOnly))
+                ms += schedstat.readAll().split(' ').value(0).toDouble() / 1e6;
+            QFile stat(tasks + QLatin1Char('/') + tid + QStringLiteral("/stat"));
+            if (stat.open(QIODevice::ReadOnly)) {
+                const QByteArray text = stat.readAll();
+                liveTicks += ticks(text.mid(text.lastIndexOf(')') + 2).split(' '), 11);
+            }
+        }
+        // The process's own counters also hold its ended threads.
+        ms += double(std::max<qint64>(0, ticks(process, 11) - liveTicks) + ticks(process, 13)) * msPerTick;
     }
-    return ticks;
-}
-
-double ProcessTree::ticksToMs(qint64 ticks)
-{
-    return double(ticks) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+    return ms;
 }
 
 void ProcessTree::resetPeaks() const

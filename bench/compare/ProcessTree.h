@@ -19,13 +19,15 @@ public:
     {
         qint64 rssKb = 0;
         qint64 pssKb = 0;
+        // Private pages only (Private_Clean + Private_Dirty): what the app alone holds, whatever
+        // else maps the same libraries, which moves PSS.
+        qint64 ussKb = 0;
     };
-    // Resident and proportional memory (smaps_rollup), summed.
+    // Resident, proportional and unique memory (smaps_rollup), summed.
     Memory memory() const;
-    // User and system CPU time in clock ticks, summed; children an app has already reaped are
-    // in its cutime/cstime, so they are counted too.
-    qint64 cpuTicks() const;
-    static double ticksToMs(qint64 ticks);
+    // CPU time used so far, in milliseconds: each live thread's run time (schedstat, in
+    // nanoseconds), plus what ended threads and reaped children used (stat, in clock ticks).
+    double cpuMs() const;
 
     // Sets every process's peak resident size back to its current size (clear_refs 5)...
     void resetPeaks() const;

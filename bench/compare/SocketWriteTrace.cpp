@@ -1,6 +1,6 @@
 #include "SocketWriteTrace.h"
 
-#include "BenchClock.h"
+#include "BenchSupport.h"
 #include "XSession.h"
 
 #include <QFile>

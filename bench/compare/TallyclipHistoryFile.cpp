@@ -74,6 +74,9 @@ TallyclipHistoryFile::AddTimes TallyclipHistoryFile::timeAdd(const QString &path
     if (!store)
         return times;
     timer.start();
+    store->containsText(text);
+    times.containsMs = double(timer.nsecsElapsed()) / 1e6;
+    timer.start();
     if (store->write([&] { store->add(ClipboardItem::create(text)); }, &error))
         times.writeMs = double(timer.nsecsElapsed()) / 1e6;
     return times;

@@ -21,8 +21,10 @@ public:
     struct AddTimes
     {
         double searchKeyMs = -1;
+        double containsMs = -1;
         double writeMs = -1;
     };
-    // Milliseconds of the search key of text, and of a write adding it to a new history at path.
+    // Milliseconds of the search key of text, of the duplicate check and of a write adding it,
+    // in a new history at path.
     static AddTimes timeAdd(const QString &path, const QString &text);
 };

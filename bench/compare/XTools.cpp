@@ -1,6 +1,6 @@
 #include "XTools.h"
 
-#include "BenchClock.h"
+#include "BenchSupport.h"
 #include "ConsoleReader.h"
 #include "XSession.h"
 
@@ -21,16 +21,6 @@ std::unique_ptr<QProcess> startTool(XSession &session, const QString &program, c
     process->start(program, arguments);
     process->waitForStarted(5000);
     return process;
-}
-
-void end(QProcess &process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(3000))
-        process.kill();
-    process.waitForFinished(3000);
 }
 
 // "_NET_CLIENT_LIST(WINDOW): window id # 0x1400006, 0x400013"
@@ -62,8 +52,8 @@ XTools::XTools(XSession &session, const QString &outDir)
 XTools::~XTools()
 {
     m_keys->closeWriteChannel();
-    end(*m_keys);
-    end(*m_clientList);
+    benchEndProcess(*m_keys);
+    benchEndProcess(*m_clientList);
 }
 
 bool XTools::isRunning() const
@@ -74,12 +64,6 @@ bool XTools::isRunning() const
 void XTools::key(const QString &combination)
 {
     m_keys->write("key " + combination.toUtf8() + '\n');
-    m_keys->waitForBytesWritten(1000);
-}
-
-void XTools::type(const QString &text)
-{
-    m_keys->write("type --delay 0 '" + text.toUtf8() + "'\n");
     m_keys->waitForBytesWritten(1000);
 }
 

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QObject>
 #include <QRect>
 #include <QSet>
 #include <QString>
@@ -17,16 +16,16 @@ class XSession;
 // long-running xdotool (fed on its standard input, so a key costs no process start), window
 // lookups through xdotool, the window manager's list of managed windows followed with
 // `xprop -spy`, and pixels read from the screen through Qt (this program is an X client itself).
-class XTools : public QObject
+class XTools
 {
-    Q_OBJECT
 public:
     XTools(XSession &session, const QString &outDir);
-    ~XTools() override;
+    ~XTools();
+    XTools(const XTools &) = delete;
+    XTools &operator=(const XTools &) = delete;
 
     bool isRunning() const;
     void key(const QString &combination);
-    void type(const QString &text);
     bool activate(const QString &namePattern);
 
     struct Window

@@ -3,6 +3,7 @@
 
 #include "CompareBench.h"
 #include "E2eMain.h"
+#include "platform/Console.h"
 
 #include <QDir>
 
@@ -18,6 +19,8 @@ int main(int argc, char **argv)
     const auto absolute = [](const char *path) { return QDir(QString::fromLocal8Bit(path)).absolutePath(); };
     const CompareBench::Options options{absolute(argv[1]), absolute(argv[2]), absolute(argv[3])};
     QDir().mkpath(options.outDir);
+    // Standard output carries the report; lines of the store library go to standard error.
+    Console::setSink([](const QString &line) { std::fprintf(stderr, "%s\n", line.toUtf8().constData()); });
     // The session's harness: its own Xvfb and fluxbox, this process an X client of it.
     return runE2eTests(1, argv, XSession::Extensions::All, [&options](XSession &session, int, char **) {
         CompareBench bench(session, options);

@@ -2,12 +2,16 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QProcess>
 #include <QThread>
 
 #include <chrono>
 #include <functional>
 
-// The one clock of the comparison: milliseconds on the monotonic clock.
+// What every part of the comparison uses: its one clock (milliseconds on the monotonic clock),
+// waits that keep the event loop turning, and the end of a process it started.
+
+// The clock.
 inline double benchNowMs()
 {
     using namespace std::chrono;
@@ -33,4 +37,15 @@ inline bool benchWaitUntil(const std::function<bool()> &done, int timeoutMs, int
 inline void benchPause(int ms)
 {
     benchWaitUntil([] { return false; }, ms, 5);
+}
+
+// Ends a process we started: SIGTERM, then SIGKILL if it is still there after 3 s.
+inline void benchEndProcess(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(3000))
+        process.kill();
+    process.waitForFinished(3000);
 }
