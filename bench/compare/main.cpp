@@ -3,7 +3,7 @@
 
 #include "CompareBench.h"
 #include "E2eMain.h"
-#include "platform/Console.h"
+#include "console/Console.h"
 
 #include <QDir>
 

@@ -3,7 +3,7 @@
 // to 2,000 characters, built from a fixed seed. Runs on the offscreen
 // platform; the view's console line goes nowhere while it runs.
 
-#include "platform/Console.h"
+#include "console/Console.h"
 #include "store/HistoryStore.h"
 #include "store/SettingsStore.h"
 #include "store/SharedRealm.h"

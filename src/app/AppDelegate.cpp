@@ -8,7 +8,7 @@
 #include "engine/HotKeyHandler.h"
 #include "engine/PasteEngine.h"
 #include "engine/PasteboardWatcher.h"
-#include "platform/Console.h"
+#include "console/Console.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PermissionCheck.h"
 #include "platform/Platform.h"

@@ -1,6 +1,6 @@
 #include "app/EventLoopProbe.h"
 
-#include "platform/Console.h"
+#include "console/Console.h"
 
 #include <QSocketNotifier>
 #include <algorithm>

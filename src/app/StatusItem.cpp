@@ -1,6 +1,6 @@
 #include "app/StatusItem.h"
 
-#include "platform/Console.h"
+#include "console/Console.h"
 
 #include <QFile>
 #include <QIcon>

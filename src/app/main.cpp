@@ -1,6 +1,6 @@
 #include "app/SingleInstanceLock.h"
 #include "app/TallyclipApp.h"
-#include "platform/Console.h"
+#include "console/Console.h"
 #include "platform/x11/X11Platform.h"
 #include "store/SettingsStore.h"
 #ifdef TALLYCLIP_BENCH_PROBES

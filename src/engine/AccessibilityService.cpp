@@ -1,7 +1,7 @@
 #include "engine/AccessibilityService.h"
 
 #include "platform/AlertPresenter.h"
-#include "platform/Console.h"
+#include "console/Console.h"
 #include "platform/Platform.h"
 #include "platform/UrlOpener.h"
 

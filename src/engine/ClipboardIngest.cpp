@@ -3,7 +3,7 @@
 #include "engine/CharacterCount.h"
 #include "engine/Notifications.h"
 #include "engine/PasteEngine.h"
-#include "platform/Console.h"
+#include "console/Console.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Platform.h"
 #include "platform/Workspace.h"

@@ -1,6 +1,6 @@
 #include "engine/HistoryCleanup.h"
 
-#include "platform/Console.h"
+#include "console/Console.h"
 #include "store/ClipboardItem.h"
 #include "store/HistoryStore.h"
 #include "store/SettingsKeys.h"

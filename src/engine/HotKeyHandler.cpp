@@ -5,7 +5,7 @@
 #include "engine/PasteEngine.h"
 #include "engine/WindowControl.h"
 #include "platform/AlertPresenter.h"
-#include "platform/Console.h"
+#include "console/Console.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Platform.h"
 #include "platform/ShortcutService.h"

@@ -2,7 +2,7 @@
 
 #include "engine/PasteboardWatcher.h"
 #include "platform/Clipboard.h"
-#include "platform/Console.h"
+#include "console/Console.h"
 #include "platform/PasteSynthesizer.h"
 #include "platform/Platform.h"
 #include "store/HistoryStore.h"

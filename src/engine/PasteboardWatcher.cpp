@@ -4,7 +4,7 @@
 #include "engine/PasteboardWatcherDelegate.h"
 #include "platform/ApplicationCatalog.h"
 #include "platform/Clipboard.h"
-#include "platform/Console.h"
+#include "console/Console.h"
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
 #include "store/ExcludedApps.h"

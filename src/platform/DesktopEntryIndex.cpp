@@ -1,6 +1,6 @@
 #include "platform/DesktopEntryIndex.h"
 
-#include "platform/Console.h"
+#include "console/Console.h"
 #include "platform/DesktopEntry.h"
 #include "store/ExcludedApps.h"
 

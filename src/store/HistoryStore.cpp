@@ -1,6 +1,6 @@
 #include "store/HistoryStore.h"
 
-#include "platform/Console.h"
+#include "console/Console.h"
 #include "store/SqliteStatement.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "store/SettingsStore.h"
 
-#include "platform/Console.h"
+#include "console/Console.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "store/SharedRealm.h"
 
-#include "platform/Console.h"
+#include "console/Console.h"
 #include "store/HistoryStore.h"
 
 #include <QStandardPaths>

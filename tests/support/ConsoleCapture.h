@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Console.h"
+#include "console/Console.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #include "platform/x11/X11Clipboard.h"
 
-#include "platform/Console.h"
+#include "console/Console.h"
 #include "platform/x11/X11ClipboardWorker.h"
 
 X11Clipboard::X11Clipboard(QObject *parent)

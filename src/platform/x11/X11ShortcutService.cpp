@@ -1,6 +1,6 @@
 #include "platform/x11/X11ShortcutService.h"
 
-#include "platform/Console.h"
+#include "console/Console.h"
 #include "platform/x11/X11ErrorTrap.h"
 #include "platform/x11/X11ModifierMap.h"
 

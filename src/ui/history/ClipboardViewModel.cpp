@@ -3,7 +3,7 @@
 #include "engine/HotKeyName.h"
 #include "engine/Notifications.h"
 #include "platform/AlertPresenter.h"
-#include "platform/Console.h"
+#include "console/Console.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Platform.h"
 #include "platform/ShortcutService.h"

@@ -1,6 +1,6 @@
 #include "ui/history/HistoryListArea.h"
 
-#include "ui/history/ActionView.h"
+#include "ui/actions/ActionView.h"
 #include "ui/history/ClipboardViewModel.h"
 #include "ui/history/HistoryColors.h"
 #include "ui/history/HistoryFonts.h"

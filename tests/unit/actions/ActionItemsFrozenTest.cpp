@@ -1,8 +1,8 @@
 #include "ActionFixture.h"
 
 #include "store/SettingsKeys.h"
-#include "ui/history/ActionItemsDataSource.h"
-#include "ui/history/ActionPanelModel.h"
+#include "ui/actions/ActionItemsDataSource.h"
+#include "ui/actions/ActionPanelModel.h"
 
 #include <QTest>
 

@@ -2,7 +2,7 @@
 
 #include "engine/HotKeyName.h"
 #include "store/SettingsKeys.h"
-#include "ui/history/ActionPanelModel.h"
+#include "ui/actions/ActionPanelModel.h"
 
 #include <QTest>
 

@@ -4,10 +4,10 @@
 #include "engine/Notifications.h"
 #include "platform/NotificationCenter.h"
 #include "store/SettingsKeys.h"
-#include "ui/history/ActionItemView.h"
-#include "ui/history/ActionPanelModel.h"
-#include "ui/history/ActionView.h"
-#include "ui/history/CustomNSTextField.h"
+#include "ui/actions/ActionItemView.h"
+#include "ui/actions/ActionPanelModel.h"
+#include "ui/actions/ActionView.h"
+#include "ui/actions/CustomNSTextField.h"
 
 #include <QLabel>
 #include <QPointer>

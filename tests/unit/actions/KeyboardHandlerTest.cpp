@@ -1,6 +1,6 @@
 #include "ConsoleCapture.h"
 
-#include "ui/history/KeyboardHandler.h"
+#include "ui/actions/KeyboardHandler.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

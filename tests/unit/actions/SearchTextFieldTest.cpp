@@ -1,7 +1,7 @@
 #include "ConsoleCapture.h"
 
-#include "ui/history/CustomNSTextField.h"
-#include "ui/history/SearchTextField.h"
+#include "ui/actions/CustomNSTextField.h"
+#include "ui/actions/SearchTextField.h"
 
 #include <QDialog>
 #include <QLineEdit>

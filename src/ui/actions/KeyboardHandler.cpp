@@ -1,6 +1,6 @@
-#include "ui/history/KeyboardHandler.h"
+#include "ui/actions/KeyboardHandler.h"
 
-#include "platform/Console.h"
+#include "console/Console.h"
 
 #include <QKeyEvent>
 #include <QTextBoundaryFinder>

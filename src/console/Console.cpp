@@ -1,4 +1,4 @@
-#include "platform/Console.h"
+#include "console/Console.h"
 
 #include <QByteArray>
 #include <cstdio>

@@ -1,16 +1,16 @@
-#include "ui/history/ActionPanelModel.h"
+#include "ui/actions/ActionPanelModel.h"
 
 #include "engine/HotKeyName.h"
 #include "engine/WindowControl.h"
 #include "platform/AlertPresenter.h"
-#include "platform/Console.h"
+#include "console/Console.h"
 #include "platform/Platform.h"
 #include "platform/ShortcutService.h"
 #include "store/HistoryStore.h"
 #include "store/SettingsKeys.h"
 #include "store/SettingsStore.h"
 #include "store/UserDefaultsManager.h"
-#include "ui/history/ActionItemsDataSource.h"
+#include "ui/actions/ActionItemsDataSource.h"
 #include "ui/history/ClipboardViewModel.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/history/ActionItemsDataSource.h"
+#include "ui/actions/ActionItemsDataSource.h"
 
 #include "store/UserDefaultsManager.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/history/ActionType.h"
+#include "ui/actions/ActionType.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/history/ActionItem.h"
+#include "ui/actions/ActionItem.h"
 
 #include <QList>
 

@@ -1,4 +1,4 @@
-#include "ui/history/CustomNSTextField.h"
+#include "ui/actions/CustomNSTextField.h"
 
 #include <QKeyEvent>
 

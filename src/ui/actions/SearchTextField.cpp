@@ -1,7 +1,7 @@
-#include "ui/history/SearchTextField.h"
+#include "ui/actions/SearchTextField.h"
 
-#include "platform/Console.h"
-#include "ui/history/CustomNSTextField.h"
+#include "console/Console.h"
+#include "ui/actions/CustomNSTextField.h"
 
 #include <QHBoxLayout>
 #include <QTimer>

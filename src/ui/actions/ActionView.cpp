@@ -1,16 +1,16 @@
-#include "ui/history/ActionView.h"
+#include "ui/actions/ActionView.h"
 
 #include "engine/Notifications.h"
 #include "platform/NotificationCenter.h"
 #include "store/SettingsStore.h"
-#include "ui/history/ActionColors.h"
-#include "ui/history/ActionItemView.h"
-#include "ui/history/ActionItemsDataSource.h"
-#include "ui/history/ActionPanelModel.h"
+#include "ui/actions/ActionColors.h"
+#include "ui/actions/ActionItemView.h"
+#include "ui/actions/ActionItemsDataSource.h"
+#include "ui/actions/ActionPanelModel.h"
 #include "ui/history/ClipboardViewModel.h"
 #include "ui/history/ColorFromHex.h"
-#include "ui/history/CustomNSTextField.h"
-#include "ui/history/SearchTextField.h"
+#include "ui/actions/CustomNSTextField.h"
+#include "ui/actions/SearchTextField.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "ui/history/ActionItemView.h"
+#include "ui/actions/ActionItemView.h"
 
-#include "ui/history/ActionColors.h"
+#include "ui/actions/ActionColors.h"
 #include "ui/history/ColorFromHex.h"
 #include "ui/history/SvgPixmap.h"
 

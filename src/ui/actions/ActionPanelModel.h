@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/history/ActionItem.h"
-#include "ui/history/KeyboardHandler.h"
-#include "ui/history/SearchTextField.h"
+#include "ui/actions/ActionItem.h"
+#include "ui/actions/KeyboardHandler.h"
+#include "ui/actions/SearchTextField.h"
 
 #include <QHash>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/history/SearchTextField.h"
+#include "ui/actions/SearchTextField.h"
 
 #include <QLineEdit>
 

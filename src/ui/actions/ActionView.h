@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/history/KeyboardHandler.h"
+#include "ui/actions/KeyboardHandler.h"
 
 #include <QList>
 #include <QWidget>
