@@ -7,7 +7,7 @@ set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
-  libsqlite3-dev sqlite3
+  libsqlite3-dev sqlite3 libicu-dev
   libx11-dev libxtst-dev libxfixes-dev
   xvfb xauth fluxbox xclip xsel xdotool x11-utils imagemagick
   python3

@@ -14,8 +14,10 @@
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
 #include "store/ExcludedApps.h"
+#include "store/HistoryStore.h"
 #include "store/SettingsKeys.h"
 #include "store/SettingsStore.h"
+#include "store/SharedRealm.h"
 #include "ui/history/ClipboardView.h"
 
 #include <QApplication>
@@ -107,6 +109,8 @@ void AppDelegate::applicationWillTerminate()
         m_hotKeys->uninstallLocalKeyMonitor();
     if (m_pasteboardWatcher)
         m_pasteboardWatcher->stopPolling();
+    // Copies already taken in are stored, with their lines, before the app ends.
+    sharedRealm().waitForWrites();
     // Invalidates the hourly timer without the settings switch's console line.
     delete m_cleanup;
     m_cleanup = nullptr;

@@ -14,6 +14,8 @@
 #include "store/SharedRealm.h"
 #include "store/UserDefaultsManager.h"
 
+#include <memory>
+
 ClipboardIngest::ClipboardIngest(const PasteEngine &pasteEngine, QObject *parent)
     : QObject(parent)
     , m_pasteEngine(pasteEngine)
@@ -44,25 +46,36 @@ void ClipboardIngest::handleClipboardText(const QString &text)
     Console::line(QStringLiteral("AllowDuplicates ")
                   + (SettingsStore::standard().boolValue(SettingsKey::allowDuplicates) ? QStringLiteral("true")
                                                                                      : QStringLiteral("false")));
-    // A failed write loses this one text; the history stays as it was.
-    sharedRealm().write([&] { storeClipboardText(appendMode, text, allowDuplicates); });
+    // The rest grows with the text or the history: the writer does it, in
+    // the order the texts came. A failed write loses this one text; the
+    // history stays as it was.
+    auto outcome = std::make_shared<StoreOutcome>();
+    sharedRealm().submit(
+        this,
+        [=](HistoryStore &store) { *outcome = storeClipboardText(store, appendMode, text, allowDuplicates); },
+        [outcome](bool written, const QString &) {
+            if (!written)
+                return;
+            if (outcome->duplicateLength >= 0)
+                Console::line(QStringLiteral("Duplicate item skipped: %1").arg(outcome->duplicateLength));
+            // Its observers only animate; the append is already in the history.
+            if (outcome->appended)
+                NotificationCenter::instance().post(Notification::AppendModeItemUpdated);
+        });
 }
 
-void ClipboardIngest::storeClipboardText(bool appendMode, const QString &text, bool allowDuplicates)
+ClipboardIngest::StoreOutcome ClipboardIngest::storeClipboardText(HistoryStore &store, bool appendMode,
+                                                                  const QString &text, bool allowDuplicates)
 {
-    HistoryStore &store = sharedRealm();
     if (appendMode) {
         if (const std::optional<ClipboardItem> newest = store.itemAt(0, SortOrder::Descending))
             store.update(newest->id, newest->text + QLatin1Char('\n') + text, ClipboardItem::now());
         else
             store.add(ClipboardItem::create(text));
-        // Observers run before the commit and must not write themselves.
-        NotificationCenter::instance().post(Notification::AppendModeItemUpdated);
-        return;
+        return {true, -1};
     }
-    if (!allowDuplicates && store.containsText(text)) {
-        Console::line(QStringLiteral("Duplicate item skipped: %1").arg(characterCount(text)));
-        return;
-    }
+    if (!allowDuplicates && store.containsText(text))
+        return {false, characterCount(text)};
     store.add(ClipboardItem::create(text));
+    return {};
 }

@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+class HistoryStore;
 class PasteEngine;
 
 // Decides what becomes of a text the watcher hands over: dropped while a
@@ -17,9 +18,18 @@ public:
     explicit ClipboardIngest(const PasteEngine &pasteEngine, QObject *parent = nullptr);
 
     void handleClipboardText(const QString &text) override;
-    // The body of ingest's write transaction.
-    static void storeClipboardText(bool appendMode, const QString &text, bool allowDuplicates);
 
 private:
+    // What the writer did with a text, for the lines and notification that
+    // follow on the main thread.
+    struct StoreOutcome
+    {
+        bool appended = false;
+        qsizetype duplicateLength = -1; // in characters, when skipped as a duplicate
+    };
+    // The body of ingest's write transaction, on the writer's connection.
+    static StoreOutcome storeClipboardText(HistoryStore &store, bool appendMode, const QString &text,
+                                           bool allowDuplicates);
+
     const PasteEngine &m_pasteEngine;
 };

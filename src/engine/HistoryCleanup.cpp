@@ -7,6 +7,8 @@
 #include "store/SettingsStore.h"
 #include "store/SharedRealm.h"
 
+#include <memory>
+
 namespace {
 constexpr int kIntervalMs = 3600 * 1000;
 constexpr qint64 kMaxAgeMicroseconds = 604800LL * 1000 * 1000;
@@ -55,15 +57,21 @@ void HistoryCleanup::cleanupOldItems()
         return;
     }
     const qint64 cutoff = m_now() - kMaxAgeMicroseconds;
-    HistoryStore &store = sharedRealm();
-    const qint64 count = store.countOlderThan(cutoff);
-    if (count == 0)
-        return;
-    QString error;
-    if (store.write([&] { store.removeOlderThan(cutoff); }, &error))
-        Console::line(QStringLiteral("✓ Cleaned up %1 clipboard item(s) older than 1 week").arg(count));
-    else
-        Console::line(QStringLiteral("✗ Error cleaning up old clipboard items: ") + error);
+    // Counting and deleting grow with the history: the writer does both.
+    auto count = std::make_shared<qint64>(0);
+    sharedRealm().submit(
+        this,
+        [cutoff, count](HistoryStore &store) {
+            *count = store.countOlderThan(cutoff);
+            if (*count > 0)
+                store.removeOlderThan(cutoff);
+        },
+        [count](bool written, const QString &error) {
+            if (!written)
+                Console::line(QStringLiteral("✗ Error cleaning up old clipboard items: ") + error);
+            else if (*count > 0)
+                Console::line(QStringLiteral("✓ Cleaned up %1 clipboard item(s) older than 1 week").arg(*count));
+        });
 }
 
 void HistoryCleanup::setClockForTesting(std::function<qint64()> now)

@@ -214,9 +214,8 @@ void HotKeyHandler::deleteAllAfterConfirmation()
 
 void HotKeyHandler::deleteAllItems()
 {
-    HistoryStore &store = sharedRealm();
     // A failed write leaves the history as it was; there is nothing to report.
-    store.write([&store] { store.removeAll(); });
+    sharedRealm().submit(nullptr, [](HistoryStore &store) { store.removeAll(); });
 }
 
 void HotKeyHandler::observeClipboardWindowVisibility()

@@ -10,6 +10,7 @@
 #include "store/UserDefaultsManager.h"
 
 #include <QTimer>
+#include <memory>
 
 namespace {
 constexpr int kKeystrokeDelayMs = 100;
@@ -100,9 +101,15 @@ void PasteEngine::finishPasteOperation(const Operation &operation)
     if (pasteOperationCount() > 0)
         return;
 
-    if (operation.deleteAfterPaste)
+    if (operation.deleteAfterPaste) {
         deletePastedItem(operation.itemId);
+        return;
+    }
+    startPolling();
+}
 
+void PasteEngine::startPolling()
+{
     Console::line(QStringLiteral("Start Polling"));
     if (m_watcher)
         m_watcher->startPolling();
@@ -111,17 +118,27 @@ void PasteEngine::finishPasteOperation(const Operation &operation)
 void PasteEngine::deletePastedItem(const QString &itemId)
 {
     Console::line(QStringLiteral("Deleting item from realm"));
-    HistoryStore &store = sharedRealm();
-    // The history window, the cleanup or delete-all may have removed it meanwhile.
-    if (!store.findById(itemId)) {
-        Console::line(QStringLiteral("Item no longer in history - nothing deleted"));
-        return;
-    }
-    QString error;
-    if (store.write([&] { store.remove(itemId); }, &error))
-        Console::line(QStringLiteral("✓ Item deleted after paste"));
-    else
-        Console::line(QStringLiteral("Error deleting item: ") + error);
+    // The writer deletes it after what was queued before; polling starts
+    // again once it has, unless another paste has begun meanwhile.
+    auto found = std::make_shared<bool>(false);
+    sharedRealm().submit(
+        this,
+        [itemId, found](HistoryStore &store) {
+            // The history window, the cleanup or delete-all may have removed it meanwhile.
+            *found = store.contains(itemId);
+            if (*found)
+                store.remove(itemId);
+        },
+        [this, found](bool written, const QString &error) {
+            if (!*found && written)
+                Console::line(QStringLiteral("Item no longer in history - nothing deleted"));
+            else if (written)
+                Console::line(QStringLiteral("✓ Item deleted after paste"));
+            else
+                Console::line(QStringLiteral("Error deleting item: ") + error);
+            if (pasteOperationCount() == 0)
+                startPolling();
+        });
 }
 
 bool PasteEngine::simulatePasteKeystroke()

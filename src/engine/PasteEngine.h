@@ -42,6 +42,7 @@ private:
     bool simulatePasteKeystroke();
     void pasteViaXdotool();
     void deletePastedItem(const QString &itemId);
+    void startPolling();
 
     QPointer<PasteboardWatcher> m_watcher;
     qint64 m_pasteOperationCount = 0;

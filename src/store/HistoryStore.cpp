@@ -1,6 +1,7 @@
 #include "store/HistoryStore.h"
 
 #include "console/Console.h"
+#include "store/HistoryWriter.h"
 #include "store/SqliteStatement.h"
 
 #include <QDir>
@@ -13,6 +14,8 @@
 #include <utility>
 #include <vector>
 #include <sqlite3.h>
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
 
 namespace {
 
@@ -29,24 +32,27 @@ struct SchemaObject
 // The schema as SQLite keeps its text, in the order it is created.
 // The search index holds the trigrams of search_key, so a search for three
 // or more characters reads a few lists instead of every key. The triggers
-// keep it in step with every change; they call index_text(), which only our
-// connection knows, so no other program can change the table behind the
-// index's back. Very long keys stay out of the index (tokenizing them would
-// hold up the adding of a large copied text for seconds); the partial index
-// ClipboardItem_long_key lists them, and a search reads them whole.
-// text_hash finds the candidates of an exact text without a
-// second copy of every text.
+// keep it in step with every change, in plain SQL, so the sqlite3 shell
+// keeps it in step too when a user prunes or mends the history there. Keys
+// that are very long (tokenizing them would hold up the adding of a large
+// copied text for seconds) or hold a NUL (the index stops reading a text
+// there) stay out of the index; the partial index ClipboardItem_unindexed_key
+// lists them, and a search reads them whole.
+// text_hash finds the candidates of an exact text without a second copy of
+// every text. A text changed elsewhere leaves its key and hash behind; the
+// text_changed trigger notes the row in ClipboardItem_rekey, and the writer
+// brings it up to date when it starts.
 constexpr char kTable[] = "ClipboardItem";
 // A contentless index forgets a row only when told its old value.
 constexpr char kSearchDeleteTrigger[] =
     "CREATE TRIGGER ClipboardItem_search_delete AFTER DELETE ON ClipboardItem BEGIN "
-    "INSERT INTO ClipboardItem_search (ClipboardItem_search, rowid, search_key) "
-    "VALUES ('delete', old.rowid, index_text(old.search_key)); "
+    "INSERT INTO ClipboardItem_search (ClipboardItem_search, rowid, search_key) VALUES ('delete', old.rowid, "
+    "CASE WHEN length(CAST(old.search_key AS BLOB)) > 16384 OR instr(old.search_key, char(0)) THEN '' "
+    "ELSE old.search_key END); "
     "END";
-// Keys of more bytes than this are left out of the search index. The
-// number is written out in ClipboardItem_long_key's condition as well, and
-// in the search that reads through it.
-constexpr int kLongKeyBytes = 16384;
+// Keys of more than 16384 bytes are left out of the search index; the
+// number is written out in the triggers, in ClipboardItem_unindexed_key's
+// condition and in the search that reads through it.
 constexpr SchemaObject kSchema[] = {
     {"table", kTable,
      "CREATE TABLE ClipboardItem ("
@@ -57,26 +63,40 @@ constexpr SchemaObject kSchema[] = {
      "text_hash INTEGER NOT NULL)"},
     {"index", "ClipboardItem_timestamp", "CREATE INDEX ClipboardItem_timestamp ON ClipboardItem (timestamp)"},
     {"index", "ClipboardItem_text_hash", "CREATE INDEX ClipboardItem_text_hash ON ClipboardItem (text_hash)"},
-    {"index", "ClipboardItem_long_key",
-     "CREATE INDEX ClipboardItem_long_key ON ClipboardItem (timestamp) WHERE length(CAST(search_key AS BLOB)) > 16384"},
-    // Contentless: it is handed index_text(search_key) by the triggers below.
-    // The key is already folded and normalized, so the trigrams keep it as it is.
+    {"index", "ClipboardItem_unindexed_key",
+     "CREATE INDEX ClipboardItem_unindexed_key ON ClipboardItem (timestamp) "
+     "WHERE length(CAST(search_key AS BLOB)) > 16384 OR instr(search_key, char(0))"},
+    // Contentless: the triggers below hand it the keys. A key is already
+    // folded and normalized, so the trigrams keep it as it is.
     {"table", "ClipboardItem_search",
      "CREATE VIRTUAL TABLE ClipboardItem_search USING fts5("
      "search_key, content='', columnsize=0, tokenize='trigram case_sensitive 1')"},
     {"table", "ClipboardItem_search_data", nullptr},
     {"table", "ClipboardItem_search_idx", nullptr},
     {"table", "ClipboardItem_search_config", nullptr},
+    {"table", "ClipboardItem_rekey", "CREATE TABLE ClipboardItem_rekey (item INTEGER PRIMARY KEY)"},
     {"trigger", "ClipboardItem_search_insert",
      "CREATE TRIGGER ClipboardItem_search_insert AFTER INSERT ON ClipboardItem BEGIN "
-     "INSERT INTO ClipboardItem_search (rowid, search_key) VALUES (new.rowid, index_text(new.search_key)); "
+     "INSERT INTO ClipboardItem_search (rowid, search_key) VALUES (new.rowid, "
+     "CASE WHEN length(CAST(new.search_key AS BLOB)) > 16384 OR instr(new.search_key, char(0)) THEN '' "
+     "ELSE new.search_key END); "
      "END"},
     {"trigger", "ClipboardItem_search_delete", kSearchDeleteTrigger},
     {"trigger", "ClipboardItem_search_update",
      "CREATE TRIGGER ClipboardItem_search_update AFTER UPDATE OF search_key ON ClipboardItem BEGIN "
-     "INSERT INTO ClipboardItem_search (ClipboardItem_search, rowid, search_key) "
-     "VALUES ('delete', old.rowid, index_text(old.search_key)); "
-     "INSERT INTO ClipboardItem_search (rowid, search_key) VALUES (new.rowid, index_text(new.search_key)); "
+     "INSERT INTO ClipboardItem_search (ClipboardItem_search, rowid, search_key) VALUES ('delete', old.rowid, "
+     "CASE WHEN length(CAST(old.search_key AS BLOB)) > 16384 OR instr(old.search_key, char(0)) THEN '' "
+     "ELSE old.search_key END); "
+     "INSERT INTO ClipboardItem_search (rowid, search_key) VALUES (new.rowid, "
+     "CASE WHEN length(CAST(new.search_key AS BLOB)) > 16384 OR instr(new.search_key, char(0)) THEN '' "
+     "ELSE new.search_key END); "
+     "END"},
+    // Tallyclip gives every new text its own hash, so an unchanged hash
+    // tells of a text changed by another program.
+    {"trigger", "ClipboardItem_text_changed",
+     "CREATE TRIGGER ClipboardItem_text_changed AFTER UPDATE OF text ON ClipboardItem "
+     "WHEN new.text_hash IS old.text_hash BEGIN "
+     "INSERT OR IGNORE INTO ClipboardItem_rekey (item) VALUES (new.rowid); "
      "END"},
 };
 constexpr int kSchemaSize = int(std::size(kSchema));
@@ -110,26 +130,6 @@ bool containsBytes(QByteArrayView haystack, QByteArrayView needle)
         && memmem(haystack.data(), size_t(haystack.size()), needle.data(), size_t(needle.size())) != nullptr;
 }
 
-// index_text(key): the key as the trigram index is given it; nothing for
-// a long key. The index stops reading a text at a NUL, so each NUL goes in
-// as U+FFFD.
-void indexTextFunction(sqlite3_context *context, int, sqlite3_value **arguments)
-{
-    const auto *bytes = static_cast<const char *>(sqlite3_value_blob(arguments[0]));
-    const int size = sqlite3_value_bytes(arguments[0]);
-    if (size > kLongKeyBytes) {
-        sqlite3_result_text(context, "", 0, SQLITE_STATIC);
-        return;
-    }
-    if (size == 0 || !memchr(bytes, 0, size_t(size))) {
-        sqlite3_result_value(context, arguments[0]);
-        return;
-    }
-    QByteArray text(bytes, size);
-    text.replace('\0', "\xEF\xBF\xBD");
-    sqlite3_result_text64(context, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
-}
-
 // text_hash(text): 64-bit FNV-1a of the text's bytes. Kept in the file, so
 // it must never change; equal hashes are only candidates, the texts decide.
 void textHashFunction(sqlite3_context *context, int, sqlite3_value **arguments)
@@ -145,9 +145,9 @@ void textHashFunction(sqlite3_context *context, int, sqlite3_value **arguments)
 }
 
 // Whether the trigram index finds exactly the keys that contain key. Its
-// trigrams need three characters. It holds NUL, U+FFFE and U+FFFF as
-// U+FFFD (and reads a query only up to a NUL), so a key with any of these
-// or with a lone surrogate, which may become one, is left to the scan.
+// trigrams need three characters. It holds U+FFFE and U+FFFF as U+FFFD and
+// reads a query only up to a NUL, so a key with any of these or with a
+// lone surrogate, which may become one, is left to the scan.
 bool indexAnswers(const QString &key)
 {
     const QList<uint> characters = key.toUcs4();
@@ -155,6 +155,24 @@ bool indexAnswers(const QString &key)
         return character == 0 || (character >= 0xD800 && character <= 0xDFFF)
             || (character >= 0xFFFD && character <= 0xFFFF);
     });
+}
+
+// The text in Unicode's composed form (NFC). ICU's normalizer takes time
+// in step with the text's length whatever it holds; Qt's grows with the
+// square of a run of decomposed accents. A text already composed, as nearly
+// every one is, comes back as it is, uncopied.
+QString composed(const QString &text)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2 *nfc = icu::Normalizer2::getNFCInstance(status);
+    // Read in place: a read-only alias of the text's characters.
+    const icu::UnicodeString source(false, reinterpret_cast<const char16_t *>(text.utf16()), int32_t(text.size()));
+    if (U_FAILURE(status) || nfc->isNormalized(source, status) || U_FAILURE(status))
+        return text;
+    const icu::UnicodeString result = nfc->normalize(source, status);
+    if (U_FAILURE(status))
+        return text;
+    return QString(reinterpret_cast<const QChar *>(result.getBuffer()), result.length());
 }
 
 // Runs one statement without parameters; empty on success, else SQLite's description.
@@ -271,18 +289,11 @@ QString prepare(sqlite3 *db)
         return failure;
     if (failure = execute(db, "PRAGMA synchronous=NORMAL"); !failure.isEmpty())
         return failure;
-    const struct {
-        const char *name;
-        int arguments;
-        void (*function)(sqlite3_context *, int, sqlite3_value **);
-    } functions[] = {{"index_text", 1, indexTextFunction}, {"text_hash", 1, textHashFunction}};
-    for (const auto &function : functions) {
-        const int status = sqlite3_create_function_v2(db, function.name, function.arguments,
-                                                      SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
-                                                      nullptr, function.function, nullptr, nullptr, nullptr);
-        if (status != SQLITE_OK)
-            return QString::fromUtf8(sqlite3_errmsg(db));
-    }
+    // Only the statements Tallyclip runs itself call it; the schema does not.
+    if (sqlite3_create_function_v2(db, "text_hash", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                   textHashFunction, nullptr, nullptr, nullptr)
+        != SQLITE_OK)
+        return QString::fromUtf8(sqlite3_errmsg(db));
 
     if (schema == Schema::Empty) {
         if (failure = execute(db, "BEGIN IMMEDIATE"); failure.isEmpty())
@@ -328,6 +339,7 @@ struct HistoryStore::Private
 {
     sqlite3 *db = nullptr;
     QString path;
+    std::unique_ptr<HistoryWriter> writer; // the main store's; null on the writer's own connection
     int depth = 0;   // nesting of write() calls
     bool failed = false;
     QString failure; // the first failure of the open transaction
@@ -366,6 +378,33 @@ struct HistoryStore::Private
     {
         if (!sqlite3_get_autocommit(db))
             execute(db, "ROLLBACK");
+    }
+
+    // Gives each text noted as changed by another program its key and hash.
+    void rekeyChangedTexts()
+    {
+        std::vector<qint64> rowids;
+        SqliteStatement noted(db, "SELECT item FROM ClipboardItem_rekey");
+        while (noted.step() == SQLITE_ROW)
+            rowids.push_back(noted.int64(0));
+        if (rowids.empty())
+            return;
+        SqliteStatement text(db, "SELECT text FROM ClipboardItem WHERE rowid = ?1");
+        SqliteStatement rekey(db, "UPDATE ClipboardItem SET search_key = ?2, text_hash = text_hash(text) WHERE rowid = ?1");
+        for (const qint64 rowid : rowids) {
+            if (failed)
+                return;
+            text.reset();
+            text.bind(1, rowid);
+            if (!firstRow(text))
+                continue; // deleted since
+            rekey.reset();
+            rekey.bind(1, rowid);
+            rekey.bind(2, searchKey(text.text(0)));
+            change(rekey);
+        }
+        SqliteStatement forget(db, "DELETE FROM ClipboardItem_rekey");
+        change(forget);
     }
 
     // Steps to the first row; a failed read is reported and reads as nothing.
@@ -418,11 +457,11 @@ struct HistoryStore::Private
         return rowids;
     }
 
-    // The long keys, which the index leaves out, that hold needle, by rowid.
+    // The keys the index leaves out that hold needle, by rowid.
     std::vector<qint64> longKeyMatches(const QByteArray &needle) const
     {
-        SqliteStatement statement(db, "SELECT rowid, search_key FROM ClipboardItem INDEXED BY ClipboardItem_long_key "
-                                      "WHERE length(CAST(search_key AS BLOB)) > 16384");
+        SqliteStatement statement(db, "SELECT rowid, search_key FROM ClipboardItem INDEXED BY ClipboardItem_unindexed_key "
+                                      "WHERE length(CAST(search_key AS BLOB)) > 16384 OR instr(search_key, char(0))");
         std::vector<qint64> rowids;
         int step;
         while ((step = statement.step()) == SQLITE_ROW) {
@@ -510,7 +549,7 @@ struct HistoryStore::Private
     }
 };
 
-std::unique_ptr<HistoryStore> HistoryStore::open(const QString &path, QString *error)
+std::unique_ptr<HistoryStore> HistoryStore::openConnection(const QString &path, QString *error)
 {
     createFolder(QFileInfo(path).absolutePath());
     if (!QFileInfo::exists(path))
@@ -539,6 +578,22 @@ std::unique_ptr<HistoryStore> HistoryStore::open(const QString &path, QString *e
     return nullptr;
 }
 
+std::unique_ptr<HistoryStore> HistoryStore::open(const QString &path, QString *error)
+{
+    std::unique_ptr<HistoryStore> store = openConnection(path, error);
+    if (!store)
+        return nullptr;
+    HistoryStore *owner = store.get();
+    store->d->writer = HistoryWriter::start(
+        path, [owner] { QMetaObject::invokeMethod(owner, [owner] { owner->deliverWrites(); }, Qt::QueuedConnection); },
+        error);
+    if (!store->d->writer)
+        return nullptr;
+    // Texts changed by another program since the last run get their keys first.
+    store->submit(nullptr, [](HistoryStore &connection) { connection.d->rekeyChangedTexts(); });
+    return store;
+}
+
 HistoryStore::HistoryStore(sqlite3 *db, const QString &path)
     : d(std::make_unique<Private>())
 {
@@ -548,7 +603,27 @@ HistoryStore::HistoryStore(sqlite3 *db, const QString &path)
 
 HistoryStore::~HistoryStore()
 {
+    // Changes still queued are written before the file is let go.
+    d->writer.reset();
     sqlite3_close(d->db);
+}
+
+void HistoryStore::submit(QObject *context, std::function<void(HistoryStore &)> change,
+                          std::function<void(bool, const QString &)> done)
+{
+    d->writer->submit(context, std::move(change), std::move(done));
+}
+
+void HistoryStore::waitForWrites()
+{
+    d->writer->waitUntilIdle();
+    deliverWrites();
+}
+
+void HistoryStore::deliverWrites()
+{
+    if (d->writer->deliver())
+        emit committed();
 }
 
 bool HistoryStore::write(const std::function<void()> &body, QString *error)
@@ -691,6 +766,13 @@ std::optional<ClipboardItem> HistoryStore::findById(const QString &id) const
     return Private::item(statement);
 }
 
+bool HistoryStore::contains(const QString &id) const
+{
+    SqliteStatement statement(d->db, "SELECT 1 FROM ClipboardItem WHERE id = ?1");
+    statement.bind(1, id);
+    return d->firstRow(statement);
+}
+
 bool HistoryStore::containsText(const QString &text) const
 {
     SqliteStatement statement(d->db, "SELECT 1 FROM ClipboardItem "
@@ -753,7 +835,7 @@ QList<ClipboardItem> HistoryStore::search(const QString &query, SortOrder order,
 QString HistoryStore::searchKey(const QString &text)
 {
     // Folding can leave a decomposed sequence behind, hence NFC on both sides.
-    return text.normalized(QString::NormalizationForm_C).toCaseFolded().normalized(QString::NormalizationForm_C);
+    return composed(composed(text).toCaseFolded());
 }
 
 QString HistoryStore::path() const

@@ -17,17 +17,32 @@ enum class SortOrder { Ascending, Descending };
 // timestamp), plus a normalized search column with a trigram index over it
 // (very long keys are left out of it and read whole by a search) and a hash
 // of the text, all of which the store keeps itself.
-// Every change runs inside write(); committed() is emitted after each
-// successful commit, so live views re-run their queries then.
-// Ties in timestamp order break by insertion order. Main thread only.
+// The application changes it through submit(): its writer thread, with its
+// own connection, runs the changes in the order they came, while this
+// connection reads on the main thread. committed() is emitted after changes
+// are written (through the writer or write()), so live views re-run their
+// queries then.
+// Ties in timestamp order break by insertion order. One thread per object.
 class HistoryStore : public QObject
 {
     Q_OBJECT
 public:
-    // Opens or creates the file. On failure returns null and fills error
-    // with SQLite's description; the file is then left byte-for-byte unchanged.
+    // Opens or creates the file, and starts its writer. On failure returns
+    // null and fills error with SQLite's description; the file is then left
+    // byte-for-byte unchanged.
     static std::unique_ptr<HistoryStore> open(const QString &path, QString *error);
+    // Writes what is still queued first.
     ~HistoryStore() override;
+
+    // Queues change to run on the writer's connection, inside one write(),
+    // after every change queued before it. Back on this thread, done (when
+    // given, and context still lives) learns whether it was written, in
+    // the same order; committed() follows.
+    void submit(QObject *context, std::function<void(HistoryStore &writer)> change,
+                std::function<void(bool written, const QString &error)> done = {});
+    // Blocks until every change queued so far is written and its done has
+    // run: for leaving and for tests.
+    void waitForWrites();
 
     // Runs body in one transaction, committed as a whole or rolled back.
     // Nested calls join the outer transaction. Returns false (with error)
@@ -44,6 +59,7 @@ public:
 
     // Reads.
     qint64 count() const;
+    bool contains(const QString &id) const;
     qint64 countOlderThan(qint64 cutoff) const;
     std::optional<ClipboardItem> itemAt(qint64 index, SortOrder order) const;
     std::optional<ClipboardItem> findById(const QString &id) const;
@@ -62,7 +78,11 @@ signals:
     void committed();
 
 private:
+    friend class HistoryWriter;
+    // One connection, without a writer of its own.
+    static std::unique_ptr<HistoryStore> openConnection(const QString &path, QString *error);
     HistoryStore(sqlite3 *db, const QString &path);
+    void deliverWrites();
     struct Private;
     std::unique_ptr<Private> d;
 };

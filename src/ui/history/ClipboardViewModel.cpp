@@ -60,7 +60,7 @@ ClipboardViewModel::ClipboardViewModel(QObject *parent)
     center.observe(Notification::ToggleActionsPanel, this, [this] { handleToggleActionsPanel(); });
     center.observe(Notification::KeyboardShortcutsUpdated, this, [this] { refreshActionsShortcutLabel(); });
     center.observe(Notification::FocusSearchField, this, [this] { handleFocusSearchField(); });
-    // Posted from inside the ingest's write transaction: the handler must not write.
+    // Posted once the writer has applied an append.
     center.observe(Notification::AppendModeItemUpdated, this, [this] { pulseAppendModeIndicator(); });
 }
 
@@ -264,15 +264,15 @@ void ClipboardViewModel::deleteSelectedItems()
 void ClipboardViewModel::clearAllItems()
 {
     setEditing(false);
-    m_store.write([this] { m_store.removeAll(); });
+    m_store.submit(this, [](HistoryStore &store) { store.removeAll(); });
 }
 
 void ClipboardViewModel::deleteEntries(const QStringList &ids)
 {
     // An id whose entry has already gone deletes nothing.
-    m_store.write([&] {
+    m_store.submit(this, [ids](HistoryStore &store) {
         for (const QString &id : ids)
-            m_store.remove(id);
+            store.remove(id);
     });
 }
 
@@ -288,7 +288,7 @@ void ClipboardViewModel::confirmDeletion()
         // Entries removed meanwhile (cleanup, paste-and-delete) are not counted.
         qsizetype existing = 0;
         for (const QString &id : std::as_const(m_selectedItems)) {
-            if (m_store.findById(id))
+            if (m_store.contains(id))
                 ++existing;
         }
         message = QStringLiteral("You are about to delete %1 item(s). This action cannot be undone.")

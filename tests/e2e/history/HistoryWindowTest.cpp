@@ -173,7 +173,7 @@ void HistoryWindowTest::windowWithNothingStored()
                                SettingsKey::sequentialPasteNewline, SettingsKey::allowDuplicates})
         settings.setBool(key, false);
     m_view->model().clearAllItems();
-    QVERIFY(shownTexts(*m_view).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(shownTexts(*m_view).isEmpty(), 5000);
     screenshot(QStringLiteral("history-empty"));
 }
 

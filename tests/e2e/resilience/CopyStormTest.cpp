@@ -71,9 +71,16 @@ void CopyStormTest::fiveHundredCopies()
     QVERIFY(app.waitForCount(kTick, app.count(kTick) + 2, 5000));
     QCOMPARE(app.process().state(), QProcess::Running);
 
-    // Every copy taken in was either stored or skipped as a duplicate with its line.
+    // The app looks every 0.75 s, so a fast storm may bring it few of the texts. Each is copied
+    // once more and taken in on its own; those the storm brought are skipped as duplicates now.
+    for (int i = 0; i < kDistinctTexts; ++i) {
+        const int before = app.count(kIngested);
+        QVERIFY(m_driver.copy(texts.at(i)));
+        QVERIFY(app.waitForCount(kIngested, before + 1, 5000));
+    }
+    QVERIFY(app.waitForCount(kSkipped, 1, 5000, true));
+
     const int ingested = app.count(kIngested);
-    const int skipped = app.count(kSkipped, true);
     QVERIFY2(ingested > kDistinctTexts, "too few copies reached the app to show duplicates being skipped");
 
     // After the storm: a new copy is stored and its hot key pastes it.
@@ -86,6 +93,9 @@ void CopyStormTest::fiveHundredCopies()
 
     app.process().terminate();
     QCOMPARE(app.waitForExit(), 0);
+    // Every copy taken in was either stored or skipped as a duplicate with its line (the app
+    // finishes its queued writes before it ends).
+    const int skipped = app.count(kSkipped, true);
     for (const QString &line : app.lines())
         QVERIFY2(!line.startsWith(QStringLiteral("✗")), qPrintable(line));
 

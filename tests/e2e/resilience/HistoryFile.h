@@ -22,10 +22,9 @@ public:
     // A fingerprint of the folder holding the file: every name in it with its bytes' hash (the
     // bytes' hash alone when a file stands where the folder belongs).
     QByteArray folderFingerprint() const;
-
-private:
-    // The sqlite3 program's output for one statement, or an error note.
+    // The sqlite3 program's output for statements, or an error note.
     QByteArray query(const QString &sql, bool *ok) const;
 
+private:
     QString m_path;
 };

@@ -1,12 +1,10 @@
 // Tallyclip killed with SIGKILL while copies stream in: on restart the history passes SQLite's
-// integrity check and holds every entry whose write had finished before the kill.
+// integrity check and holds every entry that a reader of the file saw committed before the kill.
 //
 // The console never shows copied text, but it shows each text's length, so every copy here has a
-// length of its own. An entry is proven written when its "pasteboard change <length>" line is
-// followed by the ingest line "AllowDuplicates false" (ingest then runs its write transaction at
-// once, on the main thread) and then by the next "checkForChangesInPasteboard" line, which the
-// main thread can print only after that write has returned. A write that fails prints nothing,
-// so this proves the write finished, not that it succeeded; nothing here makes a write fail.
+// length of its own, and a reader (the sqlite3 program) tells the copies apart by the lengths it
+// reads. The app stores on a writer thread of its own, so its console cannot say when a write
+// has finished; the file itself can.
 
 #include "AppDriver.h"
 #include "CopyStorm.h"
@@ -18,7 +16,6 @@
 
 #include <QDeadlineTimer>
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 
@@ -26,8 +23,8 @@
 
 namespace {
 const QString kIngested = QStringLiteral("AllowDuplicates false");
-const QString kTick = QStringLiteral("checkForChangesInPasteboard");
-constexpr int kSmallCopies = 300;
+// More copies than xclip makes before the kill, however fast the machine: the storm is stopped then.
+constexpr int kCopies = 3000;
 // Large enough that storing it (text and search index) takes a good part of a second (some 0.7 s
 // here), so a kill right after its ingest line lands inside the write transaction.
 constexpr qsizetype kLargeLength = 3 * 1024 * 1024;
@@ -44,27 +41,19 @@ QByteArray copyText(int index, qsizetype length)
     return text;
 }
 
-// The lengths whose write is proven finished by the console (see the top of this file).
-QSet<qsizetype> provenWritten(const QStringList &lines)
+// The lengths of the entries a reader finds committed in the file right now.
+QSet<qsizetype> committedLengths(const HistoryFile &history)
 {
-    static const QRegularExpression change(QStringLiteral("^pasteboard change (\\d+) - "));
-    QSet<qsizetype> written;
-    qsizetype pending = -1;
-    bool ingested = false;
-    for (const QString &line : lines) {
-        if (const QRegularExpressionMatch match = change.match(line); match.hasMatch()) {
-            pending = match.captured(1).toLongLong();
-            ingested = false;
-        } else if (line == kIngested && pending >= 0) {
-            ingested = true;
-        } else if (line == kTick) {
-            if (ingested)
-                written.insert(pending);
-            pending = -1;
-            ingested = false;
-        }
+    bool ok = false;
+    const QByteArray output = history.query(QStringLiteral("SELECT length(CAST(text AS BLOB)) FROM ClipboardItem"), &ok);
+    QSet<qsizetype> lengths;
+    if (!ok)
+        return lengths;
+    for (const QByteArray &line : output.split('\n')) {
+        if (!line.isEmpty())
+            lengths.insert(line.toLongLong());
     }
-    return written;
+    return lengths;
 }
 }
 
@@ -100,22 +89,28 @@ void KillDuringStormTest::initTestCase()
 void KillDuringStormTest::killedHistoryIsSoundAndComplete_data()
 {
     QTest::addColumn<bool>("insideLargeWrite");
-    // Between writes: the kill lands wherever the storm has got to.
-    QTest::newRow("during the storm") << false;
+    QTest::addColumn<qsizetype>("firstLength");
+    // The kill lands wherever the storm has got to.
+    QTest::newRow("during the storm") << false << qsizetype(24);
+    // Every copy is kept out of the search index and stored at length.
+    QTest::newRow("during a storm of large copies") << false << qsizetype(256 * 1024);
     // Inside a write: the storm waits after a 3 MiB copy (a later copy would overtake it) and
-    // the kill comes right after its ingest line, while it is being stored.
-    QTest::newRow("inside a large write") << true;
+    // the kill comes right after its ingest line, while the writer stores it.
+    QTest::newRow("inside a large write") << true << qsizetype(24);
 }
 
 void KillDuringStormTest::killedHistoryIsSoundAndComplete()
 {
     QFETCH(bool, insideLargeWrite);
+    QFETCH(qsizetype, firstLength);
 
+    // Every copy is the start of one text, so thousands of them take the memory of the longest.
+    const QByteArray whole = copyText(0, std::max(firstLength + kCopies, insideLargeWrite ? kLargeLength : 0));
     QList<QByteArray> texts;
     QHash<qsizetype, QByteArray> byLength;
-    for (int i = 0; i < kSmallCopies; ++i) {
-        const qsizetype length = insideLargeWrite && i == kLargeIndex ? kLargeLength : 24 + i;
-        texts.append(copyText(i, length));
+    for (int i = 0; i < kCopies; ++i) {
+        const qsizetype length = insideLargeWrite && i == kLargeIndex ? kLargeLength : firstLength + i;
+        texts.append(QByteArray::fromRawData(whole.constData(), length));
         byLength.insert(length, texts.last());
     }
 
@@ -127,6 +122,9 @@ void KillDuringStormTest::killedHistoryIsSoundAndComplete()
         storm.holdBefore(kLargeIndex + 1);
     storm.start();
 
+    // What a reader saw committed, read last before the kill.
+    const HistoryFile history(m_driver.historyFile());
+    QSet<qsizetype> seen;
     if (insideLargeWrite) {
         // Kill as soon as the ingest line of the large copy comes: reading the pipe without
         // the event loop's delays.
@@ -135,6 +133,7 @@ void KillDuringStormTest::killedHistoryIsSoundAndComplete()
         QDeadlineTimer deadline(15000);
         bool takenIn = false;
         while (!takenIn && !deadline.hasExpired()) {
+            seen = committedLengths(history);
             app->process().waitForReadyRead(5);
             const QStringList lines = app->lines();
             const auto change = std::find_if(lines.cbegin(), lines.cend(),
@@ -144,15 +143,14 @@ void KillDuringStormTest::killedHistoryIsSoundAndComplete()
         QVERIFY2(takenIn, "the app never took in the large copy");
         app->process().kill();
     } else {
-        QTRY_VERIFY_WITH_TIMEOUT(provenWritten(app->lines()).size() >= 3, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT((seen = committedLengths(history)).size() >= 3, 20000);
         QVERIFY2(!storm.isFinished(), "the storm ended before the kill");
         app->process().kill();
     }
     QCOMPARE(app->waitForExit(), -1);
     storm.stop();
     QTRY_VERIFY_WITH_TIMEOUT(storm.isFinished(), 10000);
-    const QSet<qsizetype> written = provenWritten(app->lines());
-    QVERIFY(written.size() >= (insideLargeWrite ? 1 : 3));
+    QVERIFY(seen.size() >= (insideLargeWrite ? 1 : 3));
 
     // On restart the app opens the history, polls and stores a new copy (of a length no storm
     // copy has).
@@ -161,11 +159,10 @@ void KillDuringStormTest::killedHistoryIsSoundAndComplete()
     const QByteArray afterRestart = "after restart";
     QVERIFY(!byLength.contains(afterRestart.size()));
     QVERIFY(m_driver.copy(afterRestart));
-    QTRY_VERIFY_WITH_TIMEOUT(provenWritten(app->lines()).contains(afterRestart.size()), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(committedLengths(history).contains(afterRestart.size()), 5000);
     app->process().terminate();
     QCOMPARE(app->waitForExit(), 0);
 
-    const HistoryFile history(m_driver.historyFile());
     QCOMPARE(history.integrityCheck(), QStringLiteral("ok"));
     const QList<QByteArray> stored = history.texts();
     QSet<QByteArray> storedSet;
@@ -175,10 +172,10 @@ void KillDuringStormTest::killedHistoryIsSoundAndComplete()
         QVERIFY2(!storedSet.contains(text), "an entry is stored twice");
         storedSet.insert(text);
     }
-    for (const qsizetype length : written)
-        QVERIFY2(storedSet.contains(byLength.value(length)), qPrintable(QStringLiteral("lost the written copy of length %1").arg(length)));
+    for (const qsizetype length : std::as_const(seen))
+        QVERIFY2(storedSet.contains(byLength.value(length)), qPrintable(QStringLiteral("lost the committed copy of length %1").arg(length)));
     QVERIFY(storedSet.contains(afterRestart));
-    qInfo("%lld copies proven written before the kill, %lld entries after the restart%s", qint64(written.size()),
+    qInfo("%lld copies seen committed before the kill, %lld entries after the restart%s", qint64(seen.size()),
           qint64(stored.size()),
           insideLargeWrite ? (storedSet.contains(byLength.value(kLargeLength)) ? "; the large copy was committed"
                                                                               : "; the large copy was rolled back")

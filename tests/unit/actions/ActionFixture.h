@@ -22,7 +22,12 @@ public:
     ~ActionFixture();
 
     void addEntries(const QStringList &texts);
-    qint64 entryCount() const { return store->count(); }
+    // Once the writer has carried out what was queued.
+    qint64 entryCount() const
+    {
+        store->waitForWrites();
+        return store->count();
+    }
 
     TestHome home;
     SettingsStore settings;

@@ -130,13 +130,14 @@ private slots:
         for (int i = 0; i < history.size(); ++i)
             before.append(world->addEntry(history[i], hourAgo + i));
 
-        // The notification comes from inside the write, before it is committed.
+        // The notification comes once the append is in the history.
         int notifications = 0;
-        bool insideWrite = false;
+        QStringList textsWhenPosted;
         QObject context;
         NotificationCenter::instance().observe(Notification::AppendModeItemUpdated, &context, [&] {
             ++notifications;
-            insideWrite = world->store->inWriteTransaction();
+            for (const ClipboardItem &item : world->store->search(QString(), SortOrder::Ascending, -1))
+                textsWhenPosted.append(item.text);
         });
         const qint64 start = ClipboardItem::now();
         world->ingest->handleClipboardText(text);
@@ -144,7 +145,7 @@ private slots:
         QCOMPARE(world->texts(), expected);
         QCOMPARE(world->console.lines(), lines);
         QCOMPARE(notifications, posted ? 1 : 0);
-        QCOMPARE(insideWrite, posted);
+        QCOMPARE(textsWhenPosted, posted ? expected : QStringList());
         if (appendMode && !before.isEmpty()) {
             // The newest entry keeps its id and takes the current time.
             const std::optional<ClipboardItem> newest = world->store->itemAt(0, SortOrder::Descending);
@@ -159,6 +160,7 @@ private slots:
         world->settings.setValue(SettingsKey::allowDuplicates, QJsonValue(QStringLiteral("yes")));
         world->addEntry(QStringLiteral("A"), ClipboardItem::now() - 1000);
         world->ingest->handleClipboardText(QStringLiteral("A"));
+        world->store->waitForWrites();
         QCOMPARE(world->console.lines(),
                  (QStringList{QStringLiteral("AllowDuplicates true"), QStringLiteral("Duplicate item skipped: 1")}));
         QCOMPARE(world->texts(), QStringList{QStringLiteral("A")});
@@ -169,6 +171,7 @@ private slots:
         world->addEntry(QStringLiteral("A"), ClipboardItem::now() - 1000);
         world->failStoreWrites(QStringLiteral("INSERT"));
         world->ingest->handleClipboardText(QStringLiteral("lost"));
+        world->store->waitForWrites();
         QCOMPARE(world->console.lines(), QStringList{QStringLiteral("AllowDuplicates false")});
         QCOMPARE(world->texts(), QStringList{QStringLiteral("A")});
         // The store is usable afterwards: the failed write was rolled back.

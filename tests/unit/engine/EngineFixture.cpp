@@ -54,6 +54,7 @@ void EngineFixture::addEntries(int count)
 
 QStringList EngineFixture::texts() const
 {
+    store->waitForWrites();
     QStringList result;
     for (const ClipboardItem &item : store->search(QString(), SortOrder::Ascending, -1))
         result.append(item.text);

@@ -28,7 +28,7 @@ public:
     ClipboardItem addEntry(const QString &text, qint64 timestamp);
     // Entries "e1" (oldest) … "e<count>" (newest), one second apart, ending an hour ago.
     void addEntries(int count);
-    // The stored texts, oldest first.
+    // The stored texts, oldest first, once the writer has carried out what was queued.
     QStringList texts() const;
     // Makes every store change of the given kind fail ("INSERT", "UPDATE" or
     // "DELETE"), as a full disk or a locked file would.

@@ -38,6 +38,7 @@ private slots:
         world->addEntry(QStringLiteral("today"), kNow - kSecond);
         world->console.clear();
         cleaner->cleanupOldItems();
+        world->store->waitForWrites();
         QCOMPARE(world->console.lines(),
                  QStringList{QStringLiteral("✓ Cleaned up 3 clipboard item(s) older than 1 week")});
         QCOMPARE(world->texts(), (QStringList{"exactly a week", "today"}));
@@ -48,6 +49,7 @@ private slots:
         world->addEntry(QStringLiteral("today"), kNow - kSecond);
         world->console.clear();
         cleaner->cleanupOldItems();
+        world->store->waitForWrites();
         QVERIFY(world->console.lines().isEmpty());
     }
 
@@ -57,6 +59,7 @@ private slots:
         world->failStoreWrites(QStringLiteral("DELETE"));
         world->console.clear();
         cleaner->cleanupOldItems();
+        world->store->waitForWrites();
         QCOMPARE(world->console.lines().size(), 1);
         QVERIFY2(world->console.lines().first().startsWith(QStringLiteral("✗ Error cleaning up old clipboard items: ")),
                  qPrintable(world->console.lines().first()));
@@ -68,6 +71,7 @@ private slots:
         world->addEntry(QStringLiteral("old"), kNow - 2 * kWeek);
         world->console.clear();
         cleaner->startCleanupTimer();
+        world->store->waitForWrites();
         QCOMPARE(world->console.lines(),
                  (QStringList{QStringLiteral("✓ Clipboard cleanup timer started (runs every hour)"),
                               QStringLiteral("✓ Cleaned up 1 clipboard item(s) older than 1 week")}));

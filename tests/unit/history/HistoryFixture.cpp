@@ -42,6 +42,7 @@ QList<ClipboardItem> HistoryFixture::addEntries(const QStringList &texts, const 
 
 QStringList HistoryFixture::storedIds() const
 {
+    store->waitForWrites();
     QStringList ids;
     for (const ClipboardItem &item : store->search(QString(), SortOrder::Ascending, -1))
         ids.append(item.id);

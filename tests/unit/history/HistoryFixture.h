@@ -21,6 +21,7 @@ public:
 
     // Adds entries oldest first, one second apart, with the given ids (or new ones).
     QList<ClipboardItem> addEntries(const QStringList &texts, const QStringList &ids = {});
+    // Once the writer has carried out what was queued.
     QStringList storedIds() const;
 
     TestHome home;

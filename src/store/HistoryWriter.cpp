@@ -1,0 +1,99 @@
+#include "store/HistoryWriter.h"
+
+#include "store/HistoryStore.h"
+
+HistoryWriter::HistoryWriter(std::function<void()> finished)
+    : m_finished(std::move(finished))
+{
+}
+
+std::unique_ptr<HistoryWriter> HistoryWriter::start(const QString &path, std::function<void()> finished,
+                                                    QString *error)
+{
+    std::unique_ptr<HistoryWriter> writer(new HistoryWriter(std::move(finished)));
+    std::promise<QString> opened;
+    std::future<QString> openError = opened.get_future();
+    writer->m_thread = std::thread([w = writer.get(), path, &opened] { w->run(path, opened); });
+    const QString failure = openError.get();
+    if (failure.isEmpty())
+        return writer;
+    writer->m_thread.join();
+    if (error)
+        *error = failure;
+    return nullptr;
+}
+
+HistoryWriter::~HistoryWriter()
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void HistoryWriter::run(const QString &path, std::promise<QString> &opened)
+{
+    // The connection is made, used and closed on this thread alone.
+    QString failure;
+    std::unique_ptr<HistoryStore> connection = HistoryStore::openConnection(path, &failure);
+    opened.set_value(failure);
+    if (!connection)
+        return;
+
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(m_lock);
+            m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            if (m_queue.empty())
+                return;
+            job = std::move(m_queue.front());
+            m_queue.pop_front();
+            m_busy = true;
+        }
+        job.written = connection->write([&] { job.change(*connection); }, &job.error);
+        // What the change holds (a copied text) is let go here, not on the main thread.
+        job.change = nullptr;
+        {
+            std::lock_guard lock(m_lock);
+            m_done.push_back(std::move(job));
+            m_busy = false;
+        }
+        m_idle.notify_all();
+        m_finished();
+    }
+}
+
+void HistoryWriter::submit(QObject *context, Change change, Done done)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_queue.push_back(Job{context, std::move(change), std::move(done), false, QString()});
+    }
+    m_wake.notify_one();
+}
+
+void HistoryWriter::waitUntilIdle()
+{
+    std::unique_lock lock(m_lock);
+    m_idle.wait(lock, [this] { return m_queue.empty() && !m_busy; });
+}
+
+bool HistoryWriter::deliver()
+{
+    std::deque<Job> done;
+    {
+        std::lock_guard lock(m_lock);
+        done.swap(m_done);
+    }
+    bool anyWritten = false;
+    for (Job &job : done) {
+        anyWritten = anyWritten || job.written;
+        if (job.done && job.context)
+            job.done(job.written, job.error);
+    }
+    return anyWritten;
+}
