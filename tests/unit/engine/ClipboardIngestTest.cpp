@@ -154,6 +154,47 @@ private slots:
         }
     }
 
+    // Copies taken in faster than the writer stores them: stored in the order they came, each
+    // with the outcome it would have on its own; the lines of each copy in their order.
+    void burstKeepsArrivalOrder_data()
+    {
+        QTest::addColumn<bool>("appendMode");
+        QTest::addColumn<bool>("allowDuplicates");
+        QTest::addColumn<QStringList>("copies");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<int>("posted");
+        QTest::addColumn<QStringList>("lines");
+        const QString off = QStringLiteral("AllowDuplicates false");
+        const QString on = QStringLiteral("AllowDuplicates true");
+        QTest::newRow("duplicates skipped")
+            << false << false << QStringList{"A", "BB", "A", "CCC", "BB", "A"} << QStringList{"A", "BB", "CCC"} << 0
+            << QStringList{off, off, off, off, off, off, QStringLiteral("Duplicate item skipped: 1"),
+                           QStringLiteral("Duplicate item skipped: 2"), QStringLiteral("Duplicate item skipped: 1")};
+        QTest::newRow("duplicates allowed") << false << true << QStringList{"A", "B", "A"}
+                                            << QStringList{"A", "B", "A"} << 0 << QStringList{on, on, on};
+        QTest::newRow("appended in order") << true << false << QStringList{"x", "y", "x", "z"}
+                                           << QStringList{"x\ny\nx\nz"} << 4 << QStringList{off, off, off, off};
+    }
+    void burstKeepsArrivalOrder()
+    {
+        QFETCH(bool, appendMode);
+        QFETCH(bool, allowDuplicates);
+        QFETCH(QStringList, copies);
+        QFETCH(QStringList, expected);
+        QFETCH(int, posted);
+        QFETCH(QStringList, lines);
+        world->settings.setBool(SettingsKey::appendMode, appendMode);
+        world->settings.setBool(SettingsKey::allowDuplicates, allowDuplicates);
+        int notifications = 0;
+        QObject context;
+        NotificationCenter::instance().observe(Notification::AppendModeItemUpdated, &context, [&] { ++notifications; });
+        for (const QString &text : copies)
+            world->ingest->handleClipboardText(text);
+        QCOMPARE(world->texts(), expected);
+        QCOMPARE(world->console.lines(), lines);
+        QCOMPARE(notifications, posted);
+    }
+
     // The line reads the setting plainly; the decision takes only a stored Boolean.
     void allowDuplicatesLineAndDecisionReadDifferently()
     {

@@ -90,12 +90,26 @@ private slots:
         QCOMPARE(world->texts(), (QStringList{"e1", "e2", "e3"}));
     }
 
+    void pasteAndDeleteOfAnEntryRemovedMeanwhile_data()
+    {
+        QTest::addColumn<bool>("throughWriter");
+        QTest::newRow("removed at once") << false;
+        // Queued on the writer just before the paste's own delete.
+        QTest::newRow("removal queued before the delete") << true;
+    }
     void pasteAndDeleteOfAnEntryRemovedMeanwhile()
     {
+        QFETCH(bool, throughWriter);
         world->pasteEngine->pasteAndDeleteItem(0, false);
         // The history window deletes the same entry before the paste ends.
         const QString newest = world->store->itemAt(0, SortOrder::Descending)->id;
-        QVERIFY(world->store->write([&] { world->store->remove(newest); }));
+        const auto removeNewest = [newest](HistoryStore &store) { store.remove(newest); };
+        if (throughWriter) {
+            waitForLine(QStringLiteral("simulating paste"));
+            world->store->submit(nullptr, removeNewest);
+        } else {
+            QVERIFY(world->store->write([&] { removeNewest(*world->store); }));
+        }
         world->addEntry(QStringLiteral("e4"), ClipboardItem::now());
         waitUntilIdle();
         QCOMPARE(world->console.linesWithoutTicks(),
