@@ -30,8 +30,10 @@ struct SchemaObject
 };
 
 // The schema as SQLite keeps its text, in the order it is created.
-// The search index holds the trigrams of search_key, so a search for three
-// or more characters reads a few lists instead of every key. The triggers
+// The search index holds the trigrams of search_key, so a search reads a few
+// lists instead of every key. Each key goes in with two U+FFFD after it, so
+// a trigram starts at every one of its characters: a search for one or two
+// characters reads the trigrams that start with them. The triggers
 // keep it in step with every change, in plain SQL, so the sqlite3 shell
 // keeps it in step too when a user prunes or mends the history there. Keys
 // that are very long (tokenizing them would hold up the adding of a large
@@ -48,7 +50,7 @@ constexpr char kSearchDeleteTrigger[] =
     "CREATE TRIGGER ClipboardItem_search_delete AFTER DELETE ON ClipboardItem BEGIN "
     "INSERT INTO ClipboardItem_search (ClipboardItem_search, rowid, search_key) VALUES ('delete', old.rowid, "
     "CASE WHEN length(CAST(old.search_key AS BLOB)) > 16384 OR instr(old.search_key, char(0)) THEN '' "
-    "ELSE old.search_key END); "
+    "ELSE old.search_key || char(65533, 65533) END); "
     "END";
 // Keys of more than 16384 bytes are left out of the search index; the
 // number is written out in the triggers, in ClipboardItem_unindexed_key's
@@ -79,17 +81,17 @@ constexpr SchemaObject kSchema[] = {
      "CREATE TRIGGER ClipboardItem_search_insert AFTER INSERT ON ClipboardItem BEGIN "
      "INSERT INTO ClipboardItem_search (rowid, search_key) VALUES (new.rowid, "
      "CASE WHEN length(CAST(new.search_key AS BLOB)) > 16384 OR instr(new.search_key, char(0)) THEN '' "
-     "ELSE new.search_key END); "
+     "ELSE new.search_key || char(65533, 65533) END); "
      "END"},
     {"trigger", "ClipboardItem_search_delete", kSearchDeleteTrigger},
     {"trigger", "ClipboardItem_search_update",
      "CREATE TRIGGER ClipboardItem_search_update AFTER UPDATE OF search_key ON ClipboardItem BEGIN "
      "INSERT INTO ClipboardItem_search (ClipboardItem_search, rowid, search_key) VALUES ('delete', old.rowid, "
      "CASE WHEN length(CAST(old.search_key AS BLOB)) > 16384 OR instr(old.search_key, char(0)) THEN '' "
-     "ELSE old.search_key END); "
+     "ELSE old.search_key || char(65533, 65533) END); "
      "INSERT INTO ClipboardItem_search (rowid, search_key) VALUES (new.rowid, "
      "CASE WHEN length(CAST(new.search_key AS BLOB)) > 16384 OR instr(new.search_key, char(0)) THEN '' "
-     "ELSE new.search_key END); "
+     "ELSE new.search_key || char(65533, 65533) END); "
      "END"},
     // Tallyclip gives every new text its own hash, so an unchanged hash
     // tells of a text changed by another program.
@@ -144,14 +146,14 @@ void textHashFunction(sqlite3_context *context, int, sqlite3_value **arguments)
     sqlite3_result_int64(context, qint64(hash));
 }
 
-// Whether the trigram index finds exactly the keys that contain key. Its
-// trigrams need three characters. It holds U+FFFE and U+FFFF as U+FFFD and
-// reads a query only up to a NUL, so a key with any of these or with a
-// lone surrogate, which may become one, is left to the scan.
+// Whether the trigram index finds exactly the keys that contain key. It
+// holds U+FFFE and U+FFFF as U+FFFD, its filler, and reads a query only up to
+// a NUL, so a key with any of these or with a lone surrogate, which may
+// become one, is left to the scan.
 bool indexAnswers(const QString &key)
 {
     const QList<uint> characters = key.toUcs4();
-    return characters.size() >= 3 && std::none_of(characters.begin(), characters.end(), [](uint character) {
+    return std::none_of(characters.begin(), characters.end(), [](uint character) {
         return character == 0 || (character >= 0xD800 && character <= 0xDFFF)
             || (character >= 0xFFFD && character <= 0xFFFF);
     });
@@ -306,6 +308,12 @@ QString prepare(sqlite3 *db)
             return failure;
         }
     }
+    // The index's terms, one row per place, for the searches of one or two
+    // characters; this connection's own, nothing in the file.
+    if (failure = execute(db, "CREATE VIRTUAL TABLE temp.ClipboardItem_terms "
+                              "USING fts5vocab(main, ClipboardItem_search, instance)");
+        !failure.isEmpty())
+        return failure;
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return QString();
 }
@@ -454,6 +462,28 @@ struct HistoryStore::Private
             rowids.push_back(statement.int64(0));
         if (step != SQLITE_DONE)
             reportReadFailure(statement);
+        return rowids;
+    }
+
+    // The rows whose key holds needle of one or two characters, by rowid:
+    // those with a trigram that starts with it. UTF-8 sorts as the
+    // characters do, so these trigrams lie between needle and needle with
+    // its last byte one higher, a byte no UTF-8 text ends in.
+    std::vector<qint64> shortKeyMatches(const QByteArray &needle) const
+    {
+        QByteArray after = needle;
+        after.back() = char(after.back() + 1);
+        SqliteStatement statement(db, "SELECT doc FROM temp.ClipboardItem_terms WHERE term >= ?1 AND term < ?2");
+        statement.bindUtf8(1, needle);
+        statement.bindUtf8(2, after);
+        std::vector<qint64> rowids;
+        int step;
+        while ((step = statement.step()) == SQLITE_ROW)
+            rowids.push_back(statement.int64(0));
+        if (step != SQLITE_DONE)
+            reportReadFailure(statement);
+        std::sort(rowids.begin(), rowids.end());
+        rowids.erase(std::unique(rowids.begin(), rowids.end()), rowids.end());
         return rowids;
     }
 
@@ -810,14 +840,14 @@ QList<ClipboardItem> HistoryStore::search(const QString &query, SortOrder order,
         if (first.size() == size_t(limit))
             return d->itemsOf(first);
     }
-    // Without the index every key is read: 1 or 2 characters, or a key
-    // the index cannot tell apart from others.
+    // Without the index every key is read: a key the index cannot tell
+    // apart from others.
     if (!indexAnswers(key))
         return d->itemsOf(d->scannedFirst(needle, order, limit));
 
     // Few matches are put in order by their timestamps; among many, a walk
     // along the timestamp index meets `limit` of them early on.
-    std::vector<qint64> matches = d->indexMatches(key);
+    std::vector<qint64> matches = key.toUcs4().size() < 3 ? d->shortKeyMatches(needle) : d->indexMatches(key);
     const std::vector<qint64> longMatches = d->longKeyMatches(needle);
     const auto middle = matches.insert(matches.end(), longMatches.begin(), longMatches.end());
     std::inplace_merge(matches.begin(), middle, matches.end());

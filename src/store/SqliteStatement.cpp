@@ -17,11 +17,18 @@ SqliteStatement::~SqliteStatement()
 
 void SqliteStatement::bind(int index, const QString &text)
 {
+    bindUtf8(index, text.toUtf8());
+}
+
+void SqliteStatement::bindUtf8(int index, QByteArray utf8)
+{
     if (m_status != SQLITE_OK)
         return;
-    const QByteArray bytes = text.toUtf8();
+    // Kept here while bound, so SQLite reads it in place instead of copying a large text.
+    m_bound.push_back(std::move(utf8));
+    const QByteArray &bytes = m_bound.back();
     m_status = sqlite3_bind_text64(m_stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()),
-                                   SQLITE_TRANSIENT, SQLITE_UTF8);
+                                   SQLITE_STATIC, SQLITE_UTF8);
     if (m_status != SQLITE_OK)
         m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
 }
@@ -59,6 +66,7 @@ void SqliteStatement::reset()
         return; // a statement that failed to prepare or bind stays failed
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
+    m_bound.clear();
 }
 
 QString SqliteStatement::text(int column) const

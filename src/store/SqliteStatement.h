@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
+#include <list>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -19,6 +20,8 @@ public:
     SqliteStatement &operator=(const SqliteStatement &) = delete;
 
     void bind(int index, const QString &text);
+    // A text already in UTF-8; the bytes are not checked.
+    void bindUtf8(int index, QByteArray utf8);
     void bind(int index, qint64 value);
 
     // One step: SQLITE_ROW, SQLITE_DONE or the error (also of preparing or binding).
@@ -41,4 +44,5 @@ private:
     sqlite3_stmt *m_stmt = nullptr;
     int m_status; // the first failure of preparing or binding, else SQLITE_OK
     QString m_error;
+    std::list<QByteArray> m_bound; // the texts bound, which SQLite reads in place
 };
