@@ -391,10 +391,8 @@ struct HistoryStore::Private
     // Gives each text noted as changed by another program its key and hash.
     void rekeyChangedTexts()
     {
-        std::vector<qint64> rowids;
         SqliteStatement noted(db, "SELECT item FROM ClipboardItem_rekey");
-        while (noted.step() == SQLITE_ROW)
-            rowids.push_back(noted.int64(0));
+        const std::vector<qint64> rowids = integers(noted);
         if (rowids.empty())
             return;
         SqliteStatement text(db, "SELECT text FROM ClipboardItem WHERE rowid = ?1");
@@ -447,6 +445,18 @@ struct HistoryStore::Private
         return rowids;
     }
 
+    // The first column of every row, read as integers.
+    std::vector<qint64> integers(SqliteStatement &statement) const
+    {
+        std::vector<qint64> values;
+        int step;
+        while ((step = statement.step()) == SQLITE_ROW)
+            values.push_back(statement.int64(0));
+        if (step != SQLITE_DONE)
+            reportReadFailure(statement);
+        return values;
+    }
+
     // The rows whose key contains key, by rowid: they hold its trigrams side
     // by side, as one phrase. Inside its quotes only a quote is special,
     // written twice.
@@ -456,13 +466,7 @@ struct HistoryStore::Private
                                       "WHERE ClipboardItem_search MATCH ?1 ORDER BY rowid");
         statement.bind(1, QLatin1Char('"') + QString(key).replace(QLatin1Char('"'), QLatin1String("\"\""))
                               + QLatin1Char('"'));
-        std::vector<qint64> rowids;
-        int step;
-        while ((step = statement.step()) == SQLITE_ROW)
-            rowids.push_back(statement.int64(0));
-        if (step != SQLITE_DONE)
-            reportReadFailure(statement);
-        return rowids;
+        return integers(statement);
     }
 
     // The rows whose key holds needle of one or two characters, by rowid:
@@ -476,12 +480,7 @@ struct HistoryStore::Private
         SqliteStatement statement(db, "SELECT doc FROM temp.ClipboardItem_terms WHERE term >= ?1 AND term < ?2");
         statement.bindUtf8(1, needle);
         statement.bindUtf8(2, after);
-        std::vector<qint64> rowids;
-        int step;
-        while ((step = statement.step()) == SQLITE_ROW)
-            rowids.push_back(statement.int64(0));
-        if (step != SQLITE_DONE)
-            reportReadFailure(statement);
+        std::vector<qint64> rowids = integers(statement);
         std::sort(rowids.begin(), rowids.end());
         rowids.erase(std::unique(rowids.begin(), rowids.end()), rowids.end());
         return rowids;
