@@ -46,9 +46,33 @@ void PasteEngine::pasteAndDeleteItem(qint64 index, bool reverse)
 void PasteEngine::paste(qint64 index, bool ascending, bool deleteAfterPaste)
 {
     const bool appendNewline = UserDefaultsManager::shared().readSequentialPasteNewline();
-    const std::optional<ClipboardItem> item =
-        sharedRealm().itemAt(index, ascending ? SortOrder::Ascending : SortOrder::Descending);
+    // In flight from the key press on: a copy made while the entry is read is not taken in.
+    {
+        std::lock_guard lock(m_pasteOperationLock);
+        ++m_pasteOperationCount;
+    }
+    // The entry may be large: it is read, and its newline added, on the store's reader.
+    auto item = std::make_shared<std::optional<ClipboardItem>>();
+    sharedRealm().read(
+        this,
+        [item, index, ascending, appendNewline](HistoryStore &store) {
+            *item = store.itemAt(index, ascending ? SortOrder::Ascending : SortOrder::Descending);
+            if (*item && appendNewline)
+                (*item)->text += QLatin1Char('\n');
+        },
+        [this, item, index, ascending, deleteAfterPaste, appendNewline] {
+            startPaste(*item, index, ascending, deleteAfterPaste, appendNewline);
+        });
+}
+
+void PasteEngine::startPaste(const std::optional<ClipboardItem> &item, qint64 index, bool ascending,
+                             bool deleteAfterPaste, bool appendNewline)
+{
     if (!item) {
+        {
+            std::lock_guard lock(m_pasteOperationLock);
+            --m_pasteOperationCount;
+        }
         Console::line(QStringLiteral("No item at index %1").arg(index)
                       + (deleteAfterPaste ? QStringLiteral(" for delete") : QString()));
         return;
@@ -56,22 +80,15 @@ void PasteEngine::paste(qint64 index, bool ascending, bool deleteAfterPaste)
     Console::line((deleteAfterPaste ? QStringLiteral("Pasting & deleting item: ") : QStringLiteral("Pasting item: "))
                   + QStringLiteral("... (Sort: ") + (ascending ? QStringLiteral("ascending") : QStringLiteral("descending"))
                   + QLatin1Char(')'));
-
-    {
-        std::lock_guard lock(m_pasteOperationLock);
-        ++m_pasteOperationCount;
-    }
     if (m_watcher)
         m_watcher->stopPolling();
 
     Clipboard &clipboard = *Platform::current().clipboard;
     clipboard.clear();
-    QString text = item->text;
-    if (appendNewline) {
-        text += QLatin1Char('\n');
+    if (appendNewline)
         Console::line(QStringLiteral("Sequential paste newline enabled: appending newline"));
-    }
-    clipboard.setText(text);
+    // The clipboard's own thread takes the text over and serves it.
+    clipboard.setText(item->text);
 
     const Operation operation{deleteAfterPaste, item->id};
     if (deleteAfterPaste) {

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "store/ClipboardItem.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <mutex>
+#include <optional>
 
 class PasteboardWatcher;
 
@@ -37,6 +40,8 @@ private:
     };
 
     void paste(qint64 index, bool ascending, bool deleteAfterPaste);
+    void startPaste(const std::optional<ClipboardItem> &item, qint64 index, bool ascending, bool deleteAfterPaste,
+                    bool appendNewline);
     void simulatePasteStep(const Operation &operation);
     void finishPasteOperation(const Operation &operation);
     bool simulatePasteKeystroke();

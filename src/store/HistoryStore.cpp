@@ -1,7 +1,7 @@
 #include "store/HistoryStore.h"
 
 #include "console/Console.h"
-#include "store/HistoryWriter.h"
+#include "store/HistoryWorker.h"
 #include "store/SqliteStatement.h"
 
 #include <QDir>
@@ -347,7 +347,9 @@ struct HistoryStore::Private
 {
     sqlite3 *db = nullptr;
     QString path;
-    std::unique_ptr<HistoryWriter> writer; // the main store's; null on the writer's own connection
+    // The main store's workers; null on their own connections.
+    std::unique_ptr<HistoryWorker> writer;
+    std::unique_ptr<HistoryWorker> reader;
     int depth = 0;   // nesting of write() calls
     bool failed = false;
     QString failure; // the first failure of the open transaction
@@ -613,10 +615,13 @@ std::unique_ptr<HistoryStore> HistoryStore::open(const QString &path, QString *e
     if (!store)
         return nullptr;
     HistoryStore *owner = store.get();
-    store->d->writer = HistoryWriter::start(
-        path, [owner] { QMetaObject::invokeMethod(owner, [owner] { owner->deliverWrites(); }, Qt::QueuedConnection); },
-        error);
-    if (!store->d->writer)
+    const auto finished = [owner] {
+        QMetaObject::invokeMethod(owner, [owner] { owner->deliverWork(); }, Qt::QueuedConnection);
+    };
+    store->d->writer = HistoryWorker::start(HistoryWorker::Kind::Writer, path, finished, error);
+    if (store->d->writer)
+        store->d->reader = HistoryWorker::start(HistoryWorker::Kind::Reader, path, finished, error);
+    if (!store->d->reader)
         return nullptr;
     // Texts changed by another program since the last run get their keys first.
     store->submit(nullptr, [](HistoryStore &connection) { connection.d->rekeyChangedTexts(); });
@@ -633,6 +638,7 @@ HistoryStore::HistoryStore(sqlite3 *db, const QString &path)
 HistoryStore::~HistoryStore()
 {
     // Changes still queued are written before the file is let go.
+    d->reader.reset();
     d->writer.reset();
     sqlite3_close(d->db);
 }
@@ -643,14 +649,21 @@ void HistoryStore::submit(QObject *context, std::function<void(HistoryStore &)> 
     d->writer->submit(context, std::move(change), std::move(done));
 }
 
+void HistoryStore::read(QObject *context, std::function<void(HistoryStore &)> read, std::function<void()> done)
+{
+    d->reader->submit(context, std::move(read), [done = std::move(done)](bool, const QString &) { done(); });
+}
+
 void HistoryStore::waitForWrites()
 {
     d->writer->waitUntilIdle();
-    deliverWrites();
+    d->reader->waitUntilIdle();
+    deliverWork();
 }
 
-void HistoryStore::deliverWrites()
+void HistoryStore::deliverWork()
 {
+    d->reader->deliver();
     if (d->writer->deliver())
         emit committed();
 }

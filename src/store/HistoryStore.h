@@ -27,7 +27,7 @@ class HistoryStore : public QObject
 {
     Q_OBJECT
 public:
-    // Opens or creates the file, and starts its writer. On failure returns
+    // Opens or creates the file, and starts its writer and reader. On failure returns
     // null and fills error with SQLite's description; the file is then left
     // byte-for-byte unchanged.
     static std::unique_ptr<HistoryStore> open(const QString &path, QString *error);
@@ -40,8 +40,13 @@ public:
     // the same order; committed() follows.
     void submit(QObject *context, std::function<void(HistoryStore &writer)> change,
                 std::function<void(bool written, const QString &error)> done = {});
-    // Blocks until every change queued so far is written and its done has
-    // run: for leaving and for tests.
+    // Runs read on a reader thread with a connection of its own, after the
+    // reads queued before it; back on this thread, done follows (unless
+    // context is gone). For reads that grow with a text, such as a large
+    // entry's text.
+    void read(QObject *context, std::function<void(HistoryStore &reader)> read, std::function<void()> done);
+    // Blocks until every change and read queued so far is done and its done
+    // has run: for leaving and for tests.
     void waitForWrites();
 
     // Runs body in one transaction, committed as a whole or rolled back.
@@ -78,11 +83,11 @@ signals:
     void committed();
 
 private:
-    friend class HistoryWriter;
+    friend class HistoryWorker;
     // One connection, without a writer of its own.
     static std::unique_ptr<HistoryStore> openConnection(const QString &path, QString *error);
     HistoryStore(sqlite3 *db, const QString &path);
-    void deliverWrites();
+    void deliverWork();
     struct Private;
     std::unique_ptr<Private> d;
 };

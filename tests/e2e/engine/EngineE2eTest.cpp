@@ -149,7 +149,8 @@ void EngineE2eTest::ownPasteNeverBecomesAnEntry()
     HistoryStore &store = sharedRealm();
     QVERIFY(store.write([&store] { store.add(ClipboardItem::create(QStringLiteral("entry to paste"))); }));
     m_pasteEngine->pasteItem(0);
-    QVERIFY(!m_watcher->isPolling());
+    // The entry is read off the main thread; the paste starts once it is there.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_watcher->isPolling(), 5000);
 
     QTRY_VERIFY_WITH_TIMEOUT(m_target->text().endsWith(QStringLiteral("entry to paste")), 5000);
     QTRY_COMPARE(m_pasteEngine->pasteOperationCount(), 0);
@@ -164,6 +165,7 @@ void EngineE2eTest::copyDuringAPasteNeverBecomesAnEntry()
     HistoryStore &store = sharedRealm();
     QVERIFY(store.write([&store] { store.add(ClipboardItem::create(QStringLiteral("entry"))); }));
     m_pasteEngine->pasteItem(0);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_watcher->isPolling(), 5000);
     copyWithXclip("copied by another client during the paste");
     QTRY_COMPARE_WITH_TIMEOUT(Platform::current().clipboard->text(),
                               std::optional(QStringLiteral("copied by another client during the paste")), 5000);

@@ -102,10 +102,10 @@ private slots:
         QFETCH(bool, throughWriter);
         world->pasteEngine->pasteAndDeleteItem(0, false);
         // The history window deletes the same entry before the paste ends.
+        waitForLine(QStringLiteral("simulating paste"));
         const QString newest = world->store->itemAt(0, SortOrder::Descending)->id;
         const auto removeNewest = [newest](HistoryStore &store) { store.remove(newest); };
         if (throughWriter) {
-            waitForLine(QStringLiteral("simulating paste"));
             world->store->submit(nullptr, removeNewest);
         } else {
             QVERIFY(world->store->write([&] { removeNewest(*world->store); }));
@@ -158,6 +158,7 @@ private slots:
             world->pasteEngine->pasteAndDeleteItem(index, false);
         else
             world->pasteEngine->pasteItem(index);
+        world->store->waitForWrites();
         QCOMPARE(world->console.lines(), QStringList{line});
         QCOMPARE(world->pasteEngine->pasteOperationCount(), 0);
         QCOMPARE(world->platform.clipboard.changeCount(), changes);
@@ -204,8 +205,8 @@ private slots:
             world->pasteEngine->pasteAndDeleteItem(index, reverse);
         else
             world->pasteEngine->pasteItem(index);
-        QCOMPARE(world->console.lines().value(0), startLine);
         waitUntilIdle();
+        QCOMPARE(world->console.lines().value(0), startLine);
         QCOMPARE(pasted, QStringList{pastedText});
         QCOMPARE(world->texts(), remaining);
     }
@@ -262,6 +263,7 @@ private slots:
             world->platform.clipboard.simulateCopy(QStringLiteral("copied by another app during the paste"));
         };
         world->pasteEngine->pasteItem(0);
+        waitForLine(kQuickStart);
         QVERIFY(!world->watcher->isPolling());
         waitUntilIdle();
         QVERIFY(world->watcher->isPolling());

@@ -1,29 +1,30 @@
-#include "store/HistoryWriter.h"
+#include "store/HistoryWorker.h"
 
 #include "store/HistoryStore.h"
 
-HistoryWriter::HistoryWriter(std::function<void()> finished)
-    : m_finished(std::move(finished))
+HistoryWorker::HistoryWorker(Kind kind, std::function<void()> finished)
+    : m_kind(kind)
+    , m_finished(std::move(finished))
 {
 }
 
-std::unique_ptr<HistoryWriter> HistoryWriter::start(const QString &path, std::function<void()> finished,
+std::unique_ptr<HistoryWorker> HistoryWorker::start(Kind kind, const QString &path, std::function<void()> finished,
                                                     QString *error)
 {
-    std::unique_ptr<HistoryWriter> writer(new HistoryWriter(std::move(finished)));
+    std::unique_ptr<HistoryWorker> worker(new HistoryWorker(kind, std::move(finished)));
     std::promise<QString> opened;
     std::future<QString> openError = opened.get_future();
-    writer->m_thread = std::thread([w = writer.get(), path, &opened] { w->run(path, opened); });
+    worker->m_thread = std::thread([w = worker.get(), path, &opened] { w->run(path, opened); });
     const QString failure = openError.get();
     if (failure.isEmpty())
-        return writer;
-    writer->m_thread.join();
+        return worker;
+    worker->m_thread.join();
     if (error)
         *error = failure;
     return nullptr;
 }
 
-HistoryWriter::~HistoryWriter()
+HistoryWorker::~HistoryWorker()
 {
     {
         std::lock_guard lock(m_lock);
@@ -34,7 +35,7 @@ HistoryWriter::~HistoryWriter()
         m_thread.join();
 }
 
-void HistoryWriter::run(const QString &path, std::promise<QString> &opened)
+void HistoryWorker::run(const QString &path, std::promise<QString> &opened)
 {
     // The connection is made, used and closed on this thread alone.
     QString failure;
@@ -54,7 +55,12 @@ void HistoryWriter::run(const QString &path, std::promise<QString> &opened)
             m_queue.pop_front();
             m_busy = true;
         }
-        job.written = connection->write([&] { job.change(*connection); }, &job.error);
+        if (m_kind == Kind::Writer) {
+            job.written = connection->write([&] { job.change(*connection); }, &job.error);
+        } else {
+            job.change(*connection);
+            job.written = true;
+        }
         // What the change holds (a copied text) is let go here, not on the main thread.
         job.change = nullptr;
         {
@@ -67,7 +73,7 @@ void HistoryWriter::run(const QString &path, std::promise<QString> &opened)
     }
 }
 
-void HistoryWriter::submit(QObject *context, Change change, Done done)
+void HistoryWorker::submit(QObject *context, Change change, Done done)
 {
     {
         std::lock_guard lock(m_lock);
@@ -76,13 +82,13 @@ void HistoryWriter::submit(QObject *context, Change change, Done done)
     m_wake.notify_one();
 }
 
-void HistoryWriter::waitUntilIdle()
+void HistoryWorker::waitUntilIdle()
 {
     std::unique_lock lock(m_lock);
     m_idle.wait(lock, [this] { return m_queue.empty() && !m_busy; });
 }
 
-bool HistoryWriter::deliver()
+bool HistoryWorker::deliver()
 {
     std::deque<Job> done;
     {
@@ -91,7 +97,7 @@ bool HistoryWriter::deliver()
     }
     bool anyWritten = false;
     for (Job &job : done) {
-        anyWritten = anyWritten || job.written;
+        anyWritten = anyWritten || (m_kind == Kind::Writer && job.written);
         if (job.done && job.context)
             job.done(job.written, job.error);
     }
