@@ -27,9 +27,12 @@ if ! grep -q '^TALLYCLIP_BENCH_PROBES:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/nu
   cmake -S "$root" -B "$probes" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLYCLIP_BENCH_PROBES=ON >/dev/null
   cmake --build "$probes" --target tallyclip >/dev/null
 fi
+# The report names files by their place in the repository, not on this machine.
 {
   echo
   echo "## Tallyclip and CopyQ side by side"
   echo
   "$build/bench/compare/compare_bench" "$build/src/app/tallyclip" "$probes/src/app/tallyclip" "$root/bench/out/compare"
-} | tee -a "$results"
+  echo
+  bash "$root/bench/idle/idle_memory.sh" "$build"
+} | sed "s|$root/||g" | tee -a "$results"

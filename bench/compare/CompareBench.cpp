@@ -88,6 +88,19 @@ double maximum(const QList<double> &values)
     return values.isEmpty() ? -1 : *std::max_element(values.begin(), values.end());
 }
 
+// About `bytes` bytes of UTF-8 prose whose accented letters are each a letter and a combining mark.
+QByteArray decomposedText(qint64 bytes)
+{
+    const QByteArray sentence = QStringLiteral("Cre\u0300me bru\u0302le\u0301e a\u0300 Zu\u0308rich, "
+                                               "de\u0301ja\u0300 vu, nai\u0308ve fac\u0327ade, Sa\u0303o Paulo. ")
+                                    .toUtf8();
+    QByteArray text;
+    text.reserve(bytes + sentence.size());
+    while (text.size() < bytes)
+        text += sentence;
+    return text;
+}
+
 double mb(qint64 kb)
 {
     return double(kb) / 1024.0;
@@ -649,25 +662,59 @@ void CompareBench::cleanup()
     // The history of the large-history scenario, its old half still there.
     if (TallyclipHistoryFile::count(historyPath()) != kLargeHistory)
         return;
+    // Delete-all is timed afterwards on the full history, kept aside here.
+    const QString full = m_session.home() + QStringLiteral("/history-full.realm");
+    QFile::remove(full);
+    QFile::copy(historyPath(), full);
+
+    // The cleanup runs at start-up and then every hour, on the store's writer thread; the
+    // start-up run is timed, from the line before it to its own line, with the main thread
+    // watched by the probe meanwhile.
     setTallyclipCleanup(true);
-    // The cleanup runs at start-up and then every hour; the start-up run is the one timed.
-    m_tallyclip->start();
-    ConsoleReader &console = m_tallyclip->console();
+    startAndWait(*m_probed);
+    m_probed->probe("start");
+    ConsoleReader &console = m_probed->console();
     const int started = console.waitFor(QStringLiteral("✓ Clipboard cleanup timer started"), 1, kReadyTimeoutMs);
     const int cleaned = console.waitFor(QStringLiteral("✓ Cleaned up "), 1, 180000);
     const double cleanupMs = started >= 0 && cleaned >= 0 ? console.timeOf(cleaned) - console.timeOf(started) : -1;
     const QString cleanedLine = cleaned >= 0 ? console.lines().at(cleaned).text : QStringLiteral("no cleanup line");
-    m_tallyclip->stop();
+    benchPause(1500);
+    m_cleanupStallMs = m_probed->longestStall();
+    m_probed->stop();
     const qint64 left = TallyclipHistoryFile::count(historyPath());
 
-    m_report.addSection(QStringLiteral("Hourly cleanup at %1 entries, %2 older than a week").arg(kLargeHistory).arg(kLargeHistory / 2),
-                        QStringLiteral("The cleanup runs at start-up and then every hour, on the main thread; the "
-                                       "start-up run is timed, from the line before it (\"✓ Clipboard cleanup timer "
-                                       "started …\") to its own line. CopyQ has no age-based cleanup (it drops the "
-                                       "oldest items beyond `maxitems` as new ones come)."));
+    // Delete-all on the full history, by its hot key (no confirmation asked).
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(historyPath() + suffix);
+    QFile::copy(full, historyPath());
+    QFile::remove(full);
+    setTallyclipCleanup(false);
+    startAndWait(*m_probed);
+    m_probed->probe("start");
+    const double t0 = benchNowMs();
+    m_x->key(QStringLiteral("ctrl+shift+BackSpace"));
+    const bool emptied = benchWaitUntil([this] { return TallyclipHistoryFile::count(historyPath()) == 0; }, 60000);
+    const double deleteAllMs = emptied ? benchNowMs() - t0 : -1;
+    benchPause(1500);
+    m_deleteAllStallMs = m_probed->longestStall();
+    m_probed->stop();
+
+    m_report.addSection(QStringLiteral("Hourly cleanup and delete-all at %1 entries").arg(kLargeHistory),
+                        QStringLiteral("The cleanup runs at start-up and then every hour, on the store's writer "
+                                       "thread; the start-up run, deleting the %1 entries older than a week, is timed "
+                                       "from the line before it (\"✓ Clipboard cleanup timer started …\") to its own "
+                                       "line. Delete-all: its hot key (Ctrl+Shift+BackSpace, no confirmation) on the "
+                                       "full history, timed until a reader of the file finds it empty (read every few "
+                                       "ms). Tallyclip's benchmark build; the stall: the probe's longest gap from the "
+                                       "start (or the key) until 1.5 s after. CopyQ has no age-based cleanup (it drops "
+                                       "the oldest items beyond `maxitems` as new ones come).")
+                            .arg(kLargeHistory / 2));
     m_report.addRow(QStringLiteral("Deleting %1 old entries (ms)").arg(kLargeHistory / 2), cleanupMs, -1, 0);
-    m_report.addTextRow(QStringLiteral("Outcome"), QStringLiteral("\"%1\"; %2 entries left").arg(cleanedLine).arg(left),
+    m_report.addRow(QStringLiteral("Cleanup: longest event-loop stall (ms)"), m_cleanupStallMs, -1, 1);
+    m_report.addTextRow(QStringLiteral("Cleanup: outcome"), QStringLiteral("\"%1\"; %2 entries left").arg(cleanedLine).arg(left),
                         QStringLiteral("n/a"));
+    m_report.addRow(QStringLiteral("Delete-all of %1 entries: key to empty file (ms)").arg(kLargeHistory), deleteAllMs, -1, 0);
+    m_report.addRow(QStringLiteral("Delete-all: longest event-loop stall (ms)"), m_deleteAllStallMs, -1, 1);
 }
 
 CompareBench::LargeCopy CompareBench::largeCopy(BenchedApp &app, const QString &file, const std::function<int()> &entries,
@@ -704,6 +751,37 @@ CompareBench::LargeCopy CompareBench::largeCopy(BenchedApp &app, const QString &
     return copy;
 }
 
+CompareBench::LargePaste CompareBench::largePaste()
+{
+    LargePaste paste;
+    QProcess sink;
+    sink.setProcessEnvironment(m_session.environment());
+    sink.start(QStringLiteral("xmessage"), {QStringLiteral("-title"), QStringLiteral("Paste Sink"), QStringLiteral("Pasted here")});
+    if (!benchWaitUntil([this] { return m_x->activate(QStringLiteral("^Paste Sink$")); }, 5000))
+        return paste;
+    ConsoleReader &console = m_probed->console();
+    m_probed->longestStall();
+    const int from = console.size();
+    const double t0 = benchNowMs();
+    m_x->key(QStringLiteral("ctrl+shift+1"));
+    const int ended = console.waitFor(QStringLiteral("Start Polling"), 1, kLargeCopyTimeoutMs, from);
+    if (ended >= 0)
+        paste.keyToEndMs = console.timeOf(ended) - t0;
+    QProcess reader;
+    reader.setProcessEnvironment(m_session.environment());
+    reader.setStandardOutputFile(QProcess::nullDevice());
+    const double r0 = benchNowMs();
+    reader.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    if (benchWaitUntil([&] { return reader.state() == QProcess::NotRunning; }, kLargeCopyTimeoutMs) && reader.exitCode() == 0)
+        paste.readMs = benchNowMs() - r0;
+    benchPause(1500);
+    paste.stallMs = m_probed->longestStall();
+    sink.kill();
+    sink.waitForFinished(5000);
+    keepTargetInFront();
+    return paste;
+}
+
 void CompareBench::largeCopies()
 {
     struct Size
@@ -712,10 +790,16 @@ void CompareBench::largeCopies()
         qint64 bytes;
         QString path;
     };
-    QList<Size> sizes = {{QStringLiteral("10 MB"), 10'000'000, {}}, {QStringLiteral("100 MB"), 100'000'000, {}}};
+    // Texts whose accents are stored decomposed, as some systems and input methods write them,
+    // then everyday large texts; the 100 MB one, the newest entry, is pasted afterwards.
+    QList<Size> sizes = {{QStringLiteral("2 MB, decomposed accents"), 2'000'000, {}},
+                         {QStringLiteral("20 MB, decomposed accents"), 20'000'000, {}},
+                         {QStringLiteral("10 MB"), 10'000'000, {}},
+                         {QStringLiteral("100 MB"), 100'000'000, {}}};
     for (Size &size : sizes) {
-        size.path = m_session.home() + QStringLiteral("/bulk-%1.txt").arg(size.bytes);
-        writeFile(size.path, m_corpus->bulk(size.bytes).toUtf8());
+        const bool decomposed = size.label.contains(QStringLiteral("decomposed"));
+        size.path = m_session.home() + QStringLiteral("/bulk-%1%2.txt").arg(size.bytes).arg(decomposed ? "-nfd" : "");
+        writeFile(size.path, decomposed ? decomposedText(size.bytes) : m_corpus->bulk(size.bytes).toUtf8());
     }
 
     // A small text first, so no app starts with the previous large one on the clipboard.
@@ -733,6 +817,7 @@ void CompareBench::largeCopies()
             *m_probed, size.path, [&] { return console.count(TallyclipBench::kIngestLine); },
             [&](int n) { return console.timeOf(console.find(TallyclipBench::kIngestLine, n + 1)); }, m_probed.get()));
     }
+    const LargePaste paste = largePaste();
     QStringList warnings;
     for (qsizetype i = firstLine; i < console.lines().size(); ++i) {
         const QString &line = console.lines().at(i).text;
@@ -754,11 +839,15 @@ void CompareBench::largeCopies()
     }
     m_copyq->stop();
 
-    m_largeCopyStallMs = tallyclip.last().stallMs;
     m_largeCopyOutcome = tallyclip.last().outcome;
+    for (int i = 0; i < sizes.size(); ++i)
+        m_stalls.append({QStringLiteral("copy of ") + sizes.at(i).label, tallyclip.at(i).stallMs});
+    m_stalls.append({QStringLiteral("paste of the 100 MB entry"), paste.stallMs});
     m_report.addSection(QStringLiteral("Large copies"),
-                        QStringLiteral("A 10 MB and a 100 MB text (paragraphs and code, UTF-8) copied with xclip into an "
-                                       "empty history, each app alone; Tallyclip's benchmark build, started probing first."));
+                        QStringLiteral("Texts of 2 and 20 MB whose accents are stored decomposed (letter, then "
+                                       "combining mark), then a 10 MB and a 100 MB text (paragraphs and code, UTF-8), "
+                                       "copied with xclip into an empty history, each app alone; Tallyclip's benchmark "
+                                       "build, started probing first."));
     for (int i = 0; i < sizes.size(); ++i) {
         const QString label = sizes.at(i).label;
         m_report.addRow(label + QStringLiteral(": copy to entry (ms)"), tallyclip.at(i).entryMs, copyq.at(i).entryMs, 0);
@@ -768,14 +857,22 @@ void CompareBench::largeCopies()
         m_report.addRow(label + QStringLiteral(": longest event-loop stall (ms)"), tallyclip.at(i).stallMs, -1, 1);
         m_report.addTextRow(label + QStringLiteral(": outcome"), tallyclip.at(i).outcome, copyq.at(i).outcome);
     }
+    m_report.addRow(QStringLiteral("Paste of the 100 MB entry: key to \"Start Polling\" (ms)"), paste.keyToEndMs, -1, 0);
+    m_report.addRow(QStringLiteral("Paste of the 100 MB entry: another client reads it from the clipboard (ms)"),
+                    paste.readMs, -1, 0);
+    m_report.addRow(QStringLiteral("Paste of the 100 MB entry: longest event-loop stall (ms)"), paste.stallMs, -1, 1);
+    m_report.addNote(QStringLiteral("The paste: Tallyclip's quick-paste hot key (Ctrl+Shift+1, the newest entry) with a "
+                                    "window in front that ignores the key (xmessage), then `xclip -o` reads the whole "
+                                    "text from Tallyclip as a pasting application would; the stall covers both and "
+                                    "1.5 s after."));
     m_report.addNote(QStringLiteral("Peak memory: each process's peak resident size (VmHWM) after resetting it "
                                     "(clear_refs) just before the copy, summed. The stall: the probe's longest gap "
                                     "from the copy until 1.5 s after the copy was stored. CopyQ has no such probe; "
                                     "its entry is seen by the watching script as in the copies above."));
 
-    // Where Tallyclip's main thread spends the stall: the same steps on the 10 MB text, timed here.
+    // The writer's steps for the 10 MB text, timed here with the same code.
     const QString text = QString::fromUtf8([&] {
-        QFile file(sizes.first().path);
+        QFile file(sizes.at(2).path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }());
     QElapsedTimer timer;
@@ -784,15 +881,13 @@ void CompareBench::largeCopies()
     const double countMs = double(timer.nsecsElapsed()) / 1e6;
     const TallyclipHistoryFile::AddTimes add =
         TallyclipHistoryFile::timeAdd(m_session.home() + QStringLiteral("/add-timing/history.realm"), text);
-    m_report.addNote(QStringLiteral("The main thread's steps for the 10 MB text (%1 characters), timed by this benchmark "
-                                    "with the same code: the watcher's character count for its console line (%2 ms, "
-                                    "`characterCount`, src/engine/CharacterCount.h), then, in the ingest "
-                                    "(`ClipboardIngest::handleClipboardText`, src/engine/ClipboardIngest.cpp), the "
-                                    "duplicate check (%3 ms, `HistoryStore::containsText`) and the write of the entry "
-                                    "(%4 ms, `HistoryStore::add` in `HistoryStore::write`, into an empty history; its "
-                                    "search key alone, `HistoryStore::searchKey`, %5 ms; the trigram index and the commit "
-                                    "included). The app reads the clipboard on its own thread; these steps run on the "
-                                    "main thread, which waits for them.")
+    m_report.addNote(QStringLiteral("The steps for the 10 MB text (%1 characters), timed by this benchmark with the same "
+                                    "code: on the main thread, the watcher's character count for its console line (%2 "
+                                    "ms, `characterCount`, src/engine/CharacterCount.h); on the store's writer thread "
+                                    "(`ClipboardIngest::handleClipboardText` hands the text over), the duplicate check "
+                                    "(%3 ms, `HistoryStore::containsText`) and the write of the entry (%4 ms, "
+                                    "`HistoryStore::add` in `HistoryStore::write`, into an empty history; its search "
+                                    "key alone, `HistoryStore::searchKey`, %5 ms; the commit included).")
                          .arg(characters)
                          .arg(countMs, 0, 'f', 0)
                          .arg(add.containsMs, 0, 'f', 0)
@@ -852,29 +947,24 @@ QString CompareBench::run()
                            .arg(kEarlyIdleSeconds));
     const double slowestQuery = maximum(m_queryMs);
     const bool queryMet = slowestQuery >= 0 && slowestQuery < 16;
-    m_report.addTarget(QStringLiteral("Window open and a search keystroke at %1 entries under 16 ms of query time").arg(kLargeHistory),
+    m_report.addTarget(QStringLiteral("Every search at %1 entries in at most 16 ms of query time").arg(kLargeHistory),
                        queryMet,
-                       QStringLiteral("slowest query %1 ms, for \"%2\" (store, same file); in the app the longest event-loop "
-                                      "stall was %3 ms while opening and %4 ms for a key at most, all work included%5")
-                           .arg(ComparisonReport::figure(slowestQuery, 2), m_slowestSearch,
-                                ComparisonReport::figure(m_openBlockMs), ComparisonReport::figure(m_keyBlockMaxMs))
-                           .arg(queryMet || slowestQuery < 0
-                                    ? QString()
-                                    : QStringLiteral(": a search of one or two characters that few entries match reads the "
-                                                     "search key of every entry, newest first, as the trigram index serves "
-                                                     "three characters and more (`HistoryStore::search`, "
-                                                     "src/store/HistoryStore.cpp)")));
-    const bool stallMet = m_largeCopyStallMs >= 0 && m_largeCopyStallMs <= 50 && m_largeCopyOutcome == QStringLiteral("stored");
-    m_report.addTarget(QStringLiteral("No event-loop stall over 50 ms while a 100 MB text is copied and stored"), stallMet,
-                       QStringLiteral("longest stall %1 ms (%2)%3")
-                           .arg(ComparisonReport::figure(m_largeCopyStallMs), m_largeCopyOutcome)
-                           .arg(stallMet || m_largeCopyStallMs < 0
-                                    ? QString()
-                                    : QStringLiteral(": the clipboard is read on its own thread, but the ingest stores "
-                                                     "the copy on the main thread (`ClipboardIngest::handleClipboardText` "
-                                                     "→ `HistoryStore::containsText`, `HistoryStore::add` with its search "
-                                                     "key and trigram index, the commit), which grows with the text; "
-                                                     "see the steps under Large copies")));
+                       QStringLiteral("slowest query %1 ms, for \"%2\" (store, same file; one- and two-character "
+                                      "searches included; the store benchmark above has those that match few entries)")
+                           .arg(ComparisonReport::figure(slowestQuery, 2), m_slowestSearch));
+    QList<QPair<QString, double>> stalls = m_stalls;
+    stalls.append({QStringLiteral("cleanup of %1 entries").arg(kLargeHistory / 2), m_cleanupStallMs});
+    stalls.append({QStringLiteral("delete-all of %1 entries").arg(kLargeHistory), m_deleteAllStallMs});
+    stalls.append({QStringLiteral("history window opening at %1 entries").arg(kLargeHistory), m_openBlockMs});
+    stalls.append({QStringLiteral("search keystroke at %1 entries, slowest").arg(kLargeHistory), m_keyBlockMaxMs});
+    bool stallMet = m_largeCopyOutcome == QStringLiteral("stored");
+    QStringList stallFigures;
+    for (const auto &[what, ms] : std::as_const(stalls)) {
+        stallMet = stallMet && ms >= 0 && ms <= 50;
+        stallFigures.append(QStringLiteral("%1 %2 ms").arg(what, ComparisonReport::figure(ms)));
+    }
+    m_report.addTarget(QStringLiteral("Longest event-loop stall at most 50 ms in every case"), stallMet,
+                       stallFigures.join(QStringLiteral("; ")) + QStringLiteral(" (100 MB copy: %1)").arg(m_largeCopyOutcome));
     m_report.addTarget(QStringLiteral("An idle poll tick makes no X round trip"), m_idleSocketWrites == 0 && m_idleTicks > 0,
                        QStringLiteral("%1 socket writes by any thread during %2 poll ticks in %3 s of idle")
                            .arg(m_idleSocketWrites)

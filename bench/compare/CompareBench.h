@@ -62,6 +62,13 @@ private:
         QString outcome;
     };
 
+    struct LargePaste
+    {
+        double keyToEndMs = -1;
+        double readMs = -1;
+        double stallMs = -1;
+    };
+
     QString setUp();
     QString machineLine();
     // An empty history, the walkthrough seen, the hourly cleanup on or off.
@@ -80,6 +87,7 @@ private:
     void largeHistory();
     void cleanup();
     void largeCopies();
+    LargePaste largePaste();
 
     // Copies `count` texts, one a second; how long each took to become an entry (a copy not
     // seen within 5 s has none).
@@ -110,6 +118,9 @@ private:
     QString m_slowestSearch;
     double m_openBlockMs = -1;
     double m_keyBlockMaxMs = -1;
-    double m_largeCopyStallMs = -1;
+    double m_cleanupStallMs = -1;
+    double m_deleteAllStallMs = -1;
+    // Each large copy's and the large paste's longest stall, by label.
+    QList<QPair<QString, double>> m_stalls;
     QString m_largeCopyOutcome;
 };

@@ -247,6 +247,9 @@ int main(int argc, char **argv)
     for (int i = 0; i < entries; ++i) {
         const qint64 timestamp = kStart + qint64(i) * 30000000 + random.bounded(30000000);
         items.push_back(ClipboardItem{ClipboardItem::newId(), realisticText(random), timestamp});
+        // A letter and a pair that few entries hold, spread over the history.
+        if (i % 5000 == 2500)
+            items.back().text.prepend(QStringLiteral("\u03A9k "));
         characters += items.back().text.size();
     }
     figures.push_back({QStringLiteral("bulk insert, one transaction"), once([&] {
@@ -292,6 +295,10 @@ int main(int argc, char **argv)
         {"no match, 2 characters", QStringLiteral("zq"), nullptr},
         {"no match, 1 character", QStringLiteral("\u0436"), "full store, after no-match searches of 1 and 2 characters"},
         {"common, 1 character", QStringLiteral("e"), nullptr},
+        {"few matches, 1 character", QStringLiteral("\u03C9"), nullptr},
+        {"few matches, 2 characters", QStringLiteral("\u03C9k"), nullptr},
+        {"some matches, 1 character", QStringLiteral("~"), nullptr},
+        {"some matches, 2 characters", QStringLiteral("$1"), nullptr},
     };
     const size_t firstSearch = figures.size();
     for (const auto &search : searches) {
@@ -331,13 +338,38 @@ int main(int argc, char **argv)
         figures.push_back({QStringLiteral("delete all (the full store, a copy)"), once([&] {
                                copy->write([&] { copy->removeAll(); });
                            })});
+        // Through the writer, as the app adds a copy: the figure covers the
+        // search key, the duplicate check and the commit.
         QRandomGenerator longRandom(5);
         for (const int megabytes : {10, 100}) {
+            malloc_trim(0);
+            const long before = statusKb("VmRSS");
             const ClipboardItem item{ClipboardItem::newId(), words(longRandom, megabytes * 1000000, 25), kStart};
-            figures.push_back({QStringLiteral("add one text of %1 MB").arg(megabytes), once([&] {
-                                   copy->write([&] { copy->add(item); });
+            resetPeak();
+            figures.push_back({QStringLiteral("add one text of %1 MB (duplicate check, search key, commit)").arg(megabytes),
+                               once([&] {
+                                   copy->submit(nullptr, [&item](HistoryStore &writer) {
+                                       if (!writer.containsText(item.text))
+                                           writer.add(item);
+                                   });
+                                   copy->waitForWrites();
                                })});
+            memory.push_back(memoryNow(QStringLiteral("adding a text of %1 MB (%2 kB of UTF-8) through the writer, "
+                                                      "from %3 kB before the text was made")
+                                           .arg(megabytes)
+                                           .arg(item.text.toUtf8().size() / 1024)
+                                           .arg(before)));
         }
+    }
+
+    // The search key of texts whose accents are stored decomposed: time
+    // grows with the length alone.
+    for (const int megabytes : {2, 20}) {
+        QString decomposed;
+        while (decomposed.size() * 2 < megabytes * 1000000)
+            decomposed += QStringLiteral("Cafe\u0301 a\u0300 la cre\u0300me bru\u0302le\u0301e, Zu\u0308rich. ");
+        figures.push_back({QStringLiteral("search key of %1 MB of text with decomposed accents").arg(megabytes),
+                           once([&] { HistoryStore::searchKey(decomposed); })});
     }
 
     figures.push_back({QStringLiteral("delete older than a cut-off (half the entries)"), once([&] {
