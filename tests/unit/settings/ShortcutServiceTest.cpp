@@ -34,6 +34,9 @@ private slots:
     void handlersRunInRegistrationOrder();
     void rebindingAnEnabledNameMovesTheGrab();
     void takenCombinationIsNotReportedByTheBase();
+    void rebindingToATakenCombinationKeepsTheOldOne();
+    void nameBoundTo();
+    void recordingReleasesEveryGrabUntilTheLastEnds();
     void displayText_data();
     void displayText();
 };
@@ -218,6 +221,77 @@ void ShortcutServiceTest::takenCombinationIsNotReportedByTheBase()
     QVERIFY(!service.grabbedNames().contains(history()));
     QVERIFY(service.grabbedNames().contains(HotKeyName::quickPaste1.name));
     QVERIFY(console.lines().isEmpty());
+}
+
+void ShortcutServiceTest::rebindingToATakenCombinationKeepsTheOldOne()
+{
+    TestHome home;
+    SettingsStore settings(home.settingsFile());
+    FakeShortcutService service(settings);
+    HotKeyName::registerAll(service);
+    int count = 0;
+    service.setKeyDownHandler(history(), [&] { ++count; });
+    service.enableShortcuts({history()});
+    service.taken.append(kCtrlAltH);
+    QSignalSpy changed(&service, &ShortcutService::shortcutChanged);
+
+    QVERIFY(!service.setShortcut(history(), kCtrlAltH));
+    QCOMPARE(changed.size(), 0);
+    QCOMPARE(service.currentShortcut(history()), std::optional<Shortcut>(historyDefault()));
+    QVERIFY(!settings.contains(ShortcutService::settingsKey(history())));
+    QVERIFY(service.press(historyDefault()));
+    QCOMPARE(count, 1);
+
+    // A name that holds no grab now stores any combination: its grab is tried when it is enabled.
+    service.disableShortcuts({history()});
+    QVERIFY(service.setShortcut(history(), kCtrlAltH));
+    QCOMPARE(service.currentShortcut(history()), std::optional<Shortcut>(kCtrlAltH));
+}
+
+void ShortcutServiceTest::nameBoundTo()
+{
+    TestHome home;
+    SettingsStore settings(home.settingsFile());
+    FakeShortcutService service(settings);
+    HotKeyName::registerAll(service);
+    QCOMPARE(service.nameBoundTo(historyDefault()), history());
+    QCOMPARE(service.nameBoundTo(historyDefault(), history()), QString());
+    QCOMPARE(service.nameBoundTo(kCtrlAltH), QString());
+    service.setShortcut(history(), std::nullopt);
+    QCOMPARE(service.nameBoundTo(historyDefault()), QString());
+}
+
+void ShortcutServiceTest::recordingReleasesEveryGrabUntilTheLastEnds()
+{
+    TestHome home;
+    SettingsStore settings(home.settingsFile());
+    FakeShortcutService service(settings);
+    HotKeyName::registerAll(service);
+    const QString quickPaste = HotKeyName::quickPaste1.name;
+    const QString panel = HotKeyName::toggleActionsPanel.name;
+    int count = 0;
+    service.setKeyDownHandler(history(), [&] { ++count; });
+    service.enableShortcuts({history(), quickPaste});
+
+    service.beginRecording();
+    service.beginRecording();
+    QVERIFY(service.grabbedNames().isEmpty());
+    QVERIFY(!service.press(historyDefault()));
+    // Enabling and disabling meanwhile take effect when the recording ends.
+    service.enableShortcuts({panel});
+    service.disableShortcuts({quickPaste});
+    QVERIFY(service.grabbedNames().isEmpty());
+    service.endRecording();
+    QVERIFY(service.isRecording());
+    QVERIFY(service.grabbedNames().isEmpty());
+    service.endRecording();
+    QVERIFY(!service.isRecording());
+    QCOMPARE(service.grabbedNames(), QSet<QString>({history(), panel}));
+    QVERIFY(service.press(historyDefault()));
+    QCOMPARE(count, 1);
+    // An unmatched end changes nothing.
+    service.endRecording();
+    QCOMPARE(service.grabbedNames(), QSet<QString>({history(), panel}));
 }
 
 void ShortcutServiceTest::displayText_data()
