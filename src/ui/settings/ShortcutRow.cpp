@@ -30,6 +30,8 @@ ShortcutRow::ShortcutRow(const QString &title, const QString &description, const
     texts->setSpacing(2);
     texts->addWidget(titleLabel);
     texts->addWidget(descriptionLabel);
+    // Top-aligned: a refusal line under the recorder makes the row taller, not the texts looser.
+    texts->addStretch();
 
     auto *line = new QHBoxLayout;
     line->setSpacing(12);
