@@ -84,7 +84,7 @@ ShortcutRecorder::ShortcutRecorder(const QString &hotKeyName, QWidget *parent)
 ShortcutRecorder::~ShortcutRecorder()
 {
     if (m_recording)
-        m_service.endRecording();
+        stopRecording();
 }
 
 QString ShortcutRecorder::message() const
@@ -100,6 +100,9 @@ void ShortcutRecorder::startRecording()
     m_service.beginRecording();
     m_message->hide();
     m_field->setFocus(Qt::OtherFocusReason);
+    // The keyboard itself, so that a combination another program holds (or the window
+    // manager's) reaches the recorder too, to be refused.
+    m_field->grabKeyboard();
     refresh();
 }
 
@@ -111,6 +114,7 @@ void ShortcutRecorder::cancelRecording()
 
 void ShortcutRecorder::stopRecording()
 {
+    m_field->releaseKeyboard();
     m_recording = false;
     m_service.endRecording();
     refresh();
