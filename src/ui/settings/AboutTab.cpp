@@ -28,6 +28,7 @@ QWidget *versionRow(const QString &name, const QString &value, const QFont &body
 AboutTab::AboutTab(QWidget *parent)
     : QWidget(parent)
 {
+    initSettingsResources();
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);

@@ -29,6 +29,7 @@ QWidget *paddedDivider()
 GeneralSettingsTab::GeneralSettingsTab(QWidget *parent)
     : QWidget(parent)
 {
+    initSettingsResources();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -5,6 +5,7 @@
 #include "ui/settings/ExcludedAppsTab.h"
 #include "ui/settings/GeneralSettingsTab.h"
 #include "ui/settings/KeyboardShortcutsTab.h"
+#include "ui/settings/SettingsStyle.h"
 
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -18,6 +19,7 @@ PreferencesWindow::PreferencesWindow(QWidget *parent, int selectedTab)
     : QWidget(parent)
     , m_tabs(new QTabWidget(this))
 {
+    initSettingsResources();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_tabs);

@@ -52,3 +52,9 @@ inline QFrame *divider()
     return line;
 }
 }
+
+// The settings' symbols live in a static library: register them before first use.
+inline void initSettingsResources()
+{
+    Q_INIT_RESOURCE(settings);
+}

@@ -1,5 +1,6 @@
 // Launch at login: one request per call, the autostart entry the desktop reads,
 // and the one console line on failure.
+#include "DesktopExec.h"
 #include "EngineFixture.h"
 
 #include "platform/DesktopEntry.h"
@@ -12,29 +13,6 @@
 #include <QTest>
 
 namespace {
-// The program an Exec value starts, read back by the Desktop Entry rules: string
-// escapes first (DesktopEntry does them), then the quoting, then %%.
-QString unquotedExec(const QString &exec)
-{
-    if (exec.size() < 2 || !exec.startsWith(u'"') || !exec.endsWith(u'"'))
-        return QStringLiteral("<not one quoted argument: %1>").arg(exec);
-    QString argument;
-    const QString inner = exec.mid(1, exec.size() - 2);
-    for (qsizetype i = 0; i < inner.size(); ++i) {
-        QChar c = inner[i];
-        if (c == u'\\' && i + 1 < inner.size() && QStringLiteral("\"`$\\").contains(inner[i + 1]))
-            c = inner[++i];
-        else if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
-            return QStringLiteral("<unescaped %1 in %2>").arg(c).arg(exec);
-        else if (c == u'%' && i + 1 < inner.size() && inner[i + 1] == u'%')
-            ++i;
-        else if (c == u'%')
-            return QStringLiteral("<field code in %1>").arg(exec);
-        argument += c;
-    }
-    return argument;
-}
-
 std::optional<DesktopEntry> readEntry()
 {
     QFile file(XdgAutostartService::entryPath());
