@@ -29,7 +29,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -77,7 +76,7 @@ private:
     QPoint inSettings(const QWidget *widget, QPoint point) const;
     QPoint checkBoxIndicator(const QCheckBox *box) const;
     QPoint tabCenter(int index) const;
-    void openFromTrayMenu();
+    void openFromTrayMenu(TallyclipProcess &app);
     // The visible window of that title, or empty.
     QString findWindow(const QString &title);
     QString waitForWindow(const QString &title);
@@ -149,28 +148,10 @@ QPoint SettingsWindowTest::tabCenter(int index) const
     return inSettings(bar, bar->tabRect(index).center());
 }
 
-void SettingsWindowTest::openFromTrayMenu()
+void SettingsWindowTest::openFromTrayMenu(TallyclipProcess &app)
 {
-    // fluxbox embeds the tray icon in its toolbar: the small viewable window of class "tallyclip".
-    QString trayWindow;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            const XSession::Result found = m_session.run(
-                QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                            QStringLiteral("--class"), QStringLiteral("tallyclip")});
-            for (const QByteArray &id : found.output.split('\n')) {
-                if (id.trimmed().isEmpty())
-                    continue;
-                const XSession::Result geometry = m_session.run(
-                    QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QString::fromLatin1(id.trimmed())});
-                const QRegularExpressionMatch size = QRegularExpression(QStringLiteral("Geometry: (\\d+)x(\\d+)"))
-                                                         .match(QString::fromUtf8(geometry.output));
-                if (size.hasMatch() && size.captured(1).toInt() <= 64 && size.captured(2).toInt() <= 64)
-                    trayWindow = QString::fromLatin1(id.trimmed());
-            }
-            return !trayWindow.isEmpty();
-        }(),
-        10000);
+    const QString trayWindow = app.waitForTrayIcon();
+    QVERIFY2(!trayWindow.isEmpty(), "tray icon window not found");
     click(trayWindow, QPoint(4, 4));
     // The menu opens with nothing highlighted: Down twice highlights "Preferences".
     QTest::qWait(500);
@@ -220,7 +201,7 @@ void SettingsWindowTest::trayMenuOpensGeneralAndLaunchAtLoginFlips()
 {
     TallyclipProcess app(m_session);
     QVERIFY(app.waitForCount(kCleanupStarted, 1));
-    openFromTrayMenu();
+    openFromTrayMenu(app);
     const QString window = waitForWindow(QStringLiteral("Settings"));
     QVERIFY2(!window.isEmpty(), "the tray menu opened no settings window");
 
@@ -295,7 +276,7 @@ void SettingsWindowTest::everyTabAndTheWebsiteLink()
 
     TallyclipProcess app(m_session, extra);
     QVERIFY(app.waitForCount(kCleanupStarted, 1));
-    openFromTrayMenu();
+    openFromTrayMenu(app);
     const QString window = waitForWindow(QStringLiteral("Settings"));
     QVERIFY(!window.isEmpty());
 
@@ -324,7 +305,7 @@ void SettingsWindowTest::walkthroughSheetOverTheSettings()
 {
     TallyclipProcess app(m_session);
     QVERIFY(app.waitForCount(kCleanupStarted, 1));
-    openFromTrayMenu();
+    openFromTrayMenu(app);
     const QString window = waitForWindow(QStringLiteral("Settings"));
     QVERIFY(!window.isEmpty());
 
