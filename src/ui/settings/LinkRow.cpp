@@ -27,6 +27,7 @@ LinkRow::LinkRow(const QString &symbolPath, const QString &title, const QUrl &ur
     setText(title);
     setToolTip(url.toString());
     setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover); // repaint on enter and leave for the hover tint
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, &LinkRow::open);
