@@ -169,7 +169,7 @@ void GeneralSettingsTab::showWalkthroughSheet()
     if (m_walkthroughSheet)
         return;
     // A sheet is a window-modal dialog over the settings window.
-    auto *sheet = new QDialog(window(), Qt::Sheet);
+    auto *sheet = new QDialog(window());
     sheet->setWindowTitle(QStringLiteral("Get Started with Tallyclip"));
     sheet->setWindowModality(Qt::WindowModal);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
