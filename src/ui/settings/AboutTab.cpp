@@ -19,8 +19,7 @@ QWidget *versionRow(const QString &name, const QString &value, const QFont &body
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(SettingsStyle::label(name, body, true));
     layout->addStretch(1);
-    QLabel *shown = SettingsStyle::label(value, SettingsStyle::weighted(body, QFont::Medium));
-    layout->addWidget(shown);
+    layout->addWidget(SettingsStyle::label(value, SettingsStyle::weighted(body, QFont::Medium)));
     return row;
 }
 }
