@@ -1,13 +1,10 @@
 #include "ui/settings/KeyboardShortcutsTab.h"
 
 #include "engine/HotKeyName.h"
-#include "ui/history/HistoryColors.h"
-#include "ui/history/HistoryFonts.h"
 #include "ui/settings/SectionHeader.h"
+#include "ui/settings/SettingsStyle.h"
 #include "ui/settings/ShortcutRow.h"
 
-#include <QFrame>
-#include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -75,21 +72,9 @@ QList<Section> sections()
     };
 }
 
-// A thin line across the width, padded above and below.
-QWidget *divider(int padding)
-{
-    auto *box = new QWidget;
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, padding, 0, padding);
-    auto *line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    layout->addWidget(line);
-    return box;
-}
-
-// The platform's default padding around a block.
-constexpr int kPadding = 16;
+// The default padding around a block, as the other tabs have it.
+constexpr int kPadding = 12;
+constexpr int kRowDividerPadding = 2;
 }
 
 const QList<KeyboardShortcutsTab::Element> &KeyboardShortcutsTab::elements()
@@ -129,17 +114,8 @@ KeyboardShortcutsTab::KeyboardShortcutsTab(QWidget *parent)
     auto *headingLayout = new QVBoxLayout(heading);
     headingLayout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     headingLayout->setSpacing(4);
-    auto *title = new QLabel(tr("Keyboard Shortcuts"));
-    QFont headline = HistoryFonts::scaled(font(), 1.1);
-    headline.setWeight(QFont::DemiBold);
-    title->setFont(headline);
-    auto *subtitle = new QLabel(tr("Customize keyboard shortcuts for quick access to features"));
-    subtitle->setFont(HistoryFonts::scaled(font(), 0.85));
-    QPalette secondary = subtitle->palette();
-    secondary.setColor(QPalette::WindowText, HistoryColors::secondary(palette()));
-    subtitle->setPalette(secondary);
-    headingLayout->addWidget(title);
-    headingLayout->addWidget(subtitle);
+    headingLayout->addWidget(SettingsStyle::label(tr("Keyboard Shortcuts"), SettingsStyle::headline(font())));
+    headingLayout->addWidget(SettingsStyle::caption(tr("Customize keyboard shortcuts for quick access to features"), font()));
 
     auto *content = new QWidget;
     auto *list = new QVBoxLayout(content);
@@ -154,7 +130,7 @@ KeyboardShortcutsTab::KeyboardShortcutsTab(QWidget *parent)
             list->addWidget(new ShortcutRow(element.title, element.description, element.name));
             break;
         case Element::Kind::Divider:
-            list->addWidget(divider(2));
+            list->addWidget(SettingsStyle::paddedDivider(kRowDividerPadding));
             break;
         }
     }
@@ -171,6 +147,6 @@ KeyboardShortcutsTab::KeyboardShortcutsTab(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(heading);
-    layout->addWidget(divider(0));
+    layout->addWidget(SettingsStyle::divider());
     layout->addWidget(scroll);
 }

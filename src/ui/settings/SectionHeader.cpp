@@ -1,15 +1,14 @@
 #include "ui/settings/SectionHeader.h"
 
 #include "ui/history/HistoryColors.h"
-#include "ui/history/HistoryFonts.h"
+#include "ui/settings/SettingsStyle.h"
 
 SectionHeader::SectionHeader(const QString &title, QWidget *parent)
     : QLabel(title, parent)
 {
     setTextFormat(Qt::PlainText);
     // The capitals are the font's: the text itself keeps its case.
-    QFont caption = HistoryFonts::scaled(font(), 0.85);
-    caption.setWeight(QFont::DemiBold);
+    QFont caption = SettingsStyle::weighted(SettingsStyle::caption(font()), QFont::DemiBold);
     caption.setCapitalization(QFont::AllUppercase);
     caption.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
     setFont(caption);

@@ -6,8 +6,8 @@
 #include "platform/ShortcutService.h"
 #include "ui/actions/KeyboardHandler.h"
 #include "ui/history/HistoryColors.h"
-#include "ui/history/HistoryFonts.h"
 #include "ui/settings/KeyboardShortcutsTab.h"
+#include "ui/settings/SettingsStyle.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
@@ -56,7 +56,7 @@ ShortcutRecorder::ShortcutRecorder(const QString &hotKeyName, QWidget *parent)
     m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
     m_message->setFixedWidth(kFieldWidth);
-    m_message->setFont(HistoryFonts::scaled(font(), 0.85));
+    m_message->setFont(SettingsStyle::caption(font()));
     QPalette palette = m_message->palette();
     palette.setColor(QPalette::WindowText, HistoryColors::red());
     m_message->setPalette(palette);

@@ -1,12 +1,12 @@
-// The Shortcuts tab on a real X session, top and scrolled to the bottom:
-// screenshots for a person to look at.
+// The Shortcuts tab in the settings window on a real X session, top and scrolled
+// to the bottom, and recording: screenshots for a person to look at.
 #include "E2eMain.h"
 
 #include "engine/HotKeyName.h"
 #include "platform/Platform.h"
 #include "platform/x11/X11Platform.h"
 #include "store/SettingsStore.h"
-#include "ui/settings/KeyboardShortcutsTab.h"
+#include "ui/settings/PreferencesWindow.h"
 #include "ui/settings/ShortcutRecorder.h"
 #include "ui/settings/ShortcutRow.h"
 
@@ -33,17 +33,17 @@ private:
     void key(const QString &keys);
 
     XSession &m_session;
-    std::unique_ptr<KeyboardShortcutsTab> m_tab;
+    std::unique_ptr<PreferencesWindow> m_window;
 };
 
 void ShortcutsTabLookTest::screenshot(const QString &name)
 {
-    m_tab->repaint();
+    m_window->repaint();
     QTest::qWait(100);
     const QString folder = qEnvironmentVariable("TALLYCLIP_TEST_BINARY_DIR", QDir::currentPath())
                            + QStringLiteral("/screenshots");
     QVERIFY(QDir().mkpath(folder));
-    QVERIFY(m_tab->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+    QVERIFY(m_window->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
 }
 
 void ShortcutsTabLookTest::click(QWidget *widget)
@@ -67,15 +67,15 @@ void ShortcutsTabLookTest::topAndBottom()
     platform.install();
     HotKeyName::registerAll(*Platform::current().shortcuts);
 
-    // As large as the settings window shows it.
-    m_tab = std::make_unique<KeyboardShortcutsTab>();
-    m_tab->resize(600, 500);
-    m_tab->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_tab.get()));
+    // The settings window's content at its size, on the Shortcuts tab.
+    m_window = std::make_unique<PreferencesWindow>(nullptr, 1);
+    m_window->setFixedSize(600, 500);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     screenshot(QStringLiteral("shortcuts-tab-top"));
 
     // A refusal under the second row, the first one recording.
-    const QList<ShortcutRow *> rows = m_tab->findChildren<ShortcutRow *>();
+    const QList<ShortcutRow *> rows = m_window->findChildren<ShortcutRow *>();
     click(rows.at(1)->recorder()->field());
     QTRY_VERIFY(rows.at(1)->recorder()->isRecording());
     key(QStringLiteral("ctrl+d"));
@@ -86,11 +86,11 @@ void ShortcutsTabLookTest::topAndBottom()
     key(QStringLiteral("Escape"));
     QTRY_VERIFY(!rows.at(0)->recorder()->isRecording());
 
-    QScrollBar *bar = m_tab->findChild<QScrollArea *>()->verticalScrollBar();
+    QScrollBar *bar = m_window->findChild<QScrollArea *>(QStringLiteral("shortcutList"))->verticalScrollBar();
     QVERIFY(bar->maximum() > 0);
     bar->setValue(bar->maximum());
     screenshot(QStringLiteral("shortcuts-tab-bottom"));
-    m_tab.reset();
+    m_window.reset();
 }
 
 TALLYCLIP_E2E_MAIN(ShortcutsTabLookTest)
