@@ -83,10 +83,7 @@ void ShortcutRecorderTest::init()
     world = std::make_unique<EngineFixture>();
     world->createEngine();
     windows = std::make_unique<FakeWindowControl>();
-    handler = std::make_unique<HotKeyHandler>(*world->pasteEngine);
-    handler->registerGlobalShortcuts();
-    handler->installLocalKeyMonitor();
-    handler->enableGlobalShortcuts();
+    handler = world->createHotKeys();
     updates = 0;
     observerContext = std::make_unique<QObject>();
     NotificationCenter::instance().observe(Notification::KeyboardShortcutsUpdated, observerContext.get(),

@@ -17,6 +17,15 @@ namespace {
 const QString &history() { return HotKeyName::clipboardHistory.name; }
 const Shortcut &historyDefault() { return HotKeyName::clipboardHistory.defaultShortcut; }
 const Shortcut kCtrlAltH{43, Shortcut::Ctrl | Shortcut::Alt};
+
+// A service with the 24 names registered, on a throw-away settings file.
+struct Registered
+{
+    Registered() { HotKeyName::registerAll(service); }
+    TestHome home;
+    SettingsStore settings{home.settingsFile()};
+    FakeShortcutService service{settings};
+};
 }
 
 class ShortcutServiceTest : public QObject
@@ -132,10 +141,8 @@ void ShortcutServiceTest::pressIgnoresLockModifiers()
 {
     QFETCH(quint32, state);
     QFETCH(bool, runs);
-    TestHome home;
-    SettingsStore settings(home.settingsFile());
-    FakeShortcutService service(settings);
-    HotKeyName::registerAll(service);
+    Registered world;
+    FakeShortcutService &service = world.service;
     int count = 0;
     service.setKeyDownHandler(history(), [&] { ++count; });
     service.enableShortcuts({history()});
@@ -146,10 +153,8 @@ void ShortcutServiceTest::pressIgnoresLockModifiers()
 
 void ShortcutServiceTest::disabledNamesDoNotRun()
 {
-    TestHome home;
-    SettingsStore settings(home.settingsFile());
-    FakeShortcutService service(settings);
-    HotKeyName::registerAll(service);
+    Registered world;
+    FakeShortcutService &service = world.service;
     int count = 0;
     service.setKeyDownHandler(history(), [&] { ++count; });
 
@@ -167,10 +172,8 @@ void ShortcutServiceTest::disabledNamesDoNotRun()
 
 void ShortcutServiceTest::handlersRunInRegistrationOrder()
 {
-    TestHome home;
-    SettingsStore settings(home.settingsFile());
-    FakeShortcutService service(settings);
-    HotKeyName::registerAll(service);
+    Registered world;
+    FakeShortcutService &service = world.service;
     const QString first = HotKeyName::quickPaste1.name;
     const QString second = HotKeyName::quickPaste2.name;
     service.setShortcut(second, HotKeyName::quickPaste1.defaultShortcut);
@@ -185,10 +188,8 @@ void ShortcutServiceTest::handlersRunInRegistrationOrder()
 
 void ShortcutServiceTest::rebindingAnEnabledNameMovesTheGrab()
 {
-    TestHome home;
-    SettingsStore settings(home.settingsFile());
-    FakeShortcutService service(settings);
-    HotKeyName::registerAll(service);
+    Registered world;
+    FakeShortcutService &service = world.service;
     int count = 0;
     service.setKeyDownHandler(history(), [&] { ++count; });
     service.enableShortcuts({history()});
@@ -210,10 +211,8 @@ void ShortcutServiceTest::rebindingAnEnabledNameMovesTheGrab()
 
 void ShortcutServiceTest::takenCombinationIsNotReportedByTheBase()
 {
-    TestHome home;
-    SettingsStore settings(home.settingsFile());
-    FakeShortcutService service(settings);
-    HotKeyName::registerAll(service);
+    Registered world;
+    FakeShortcutService &service = world.service;
     service.taken.append(historyDefault());
 
     ConsoleCapture console;
@@ -225,10 +224,8 @@ void ShortcutServiceTest::takenCombinationIsNotReportedByTheBase()
 
 void ShortcutServiceTest::rebindingToATakenCombinationKeepsTheOldOne()
 {
-    TestHome home;
-    SettingsStore settings(home.settingsFile());
-    FakeShortcutService service(settings);
-    HotKeyName::registerAll(service);
+    Registered world;
+    FakeShortcutService &service = world.service;
     int count = 0;
     service.setKeyDownHandler(history(), [&] { ++count; });
     service.enableShortcuts({history()});
@@ -238,7 +235,7 @@ void ShortcutServiceTest::rebindingToATakenCombinationKeepsTheOldOne()
     QVERIFY(!service.setShortcut(history(), kCtrlAltH));
     QCOMPARE(changed.size(), 0);
     QCOMPARE(service.currentShortcut(history()), std::optional<Shortcut>(historyDefault()));
-    QVERIFY(!settings.contains(ShortcutService::settingsKey(history())));
+    QVERIFY(!world.settings.contains(ShortcutService::settingsKey(history())));
     QVERIFY(service.press(historyDefault()));
     QCOMPARE(count, 1);
 
@@ -250,10 +247,8 @@ void ShortcutServiceTest::rebindingToATakenCombinationKeepsTheOldOne()
 
 void ShortcutServiceTest::nameBoundTo()
 {
-    TestHome home;
-    SettingsStore settings(home.settingsFile());
-    FakeShortcutService service(settings);
-    HotKeyName::registerAll(service);
+    Registered world;
+    FakeShortcutService &service = world.service;
     QCOMPARE(service.nameBoundTo(historyDefault()), history());
     QCOMPARE(service.nameBoundTo(historyDefault(), history()), QString());
     QCOMPARE(service.nameBoundTo(kCtrlAltH), QString());
@@ -263,10 +258,8 @@ void ShortcutServiceTest::nameBoundTo()
 
 void ShortcutServiceTest::recordingReleasesEveryGrabUntilTheLastEnds()
 {
-    TestHome home;
-    SettingsStore settings(home.settingsFile());
-    FakeShortcutService service(settings);
-    HotKeyName::registerAll(service);
+    Registered world;
+    FakeShortcutService &service = world.service;
     const QString quickPaste = HotKeyName::quickPaste1.name;
     const QString panel = HotKeyName::toggleActionsPanel.name;
     int count = 0;
