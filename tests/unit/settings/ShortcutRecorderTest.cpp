@@ -5,11 +5,13 @@
 #include "engine/HotKeyName.h"
 #include "engine/Notifications.h"
 #include "platform/NotificationCenter.h"
+#include "ui/history/ClipboardViewModel.h"
 #include "ui/settings/ShortcutRecorder.h"
 
 #include <QApplication>
 #include <QJsonValue>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -63,6 +65,7 @@ private slots:
     void closingTheWindowEndsTheRecording();
     void destroyingTheRecorderEndsTheRecording();
     void otherRecorderOfTheNameFollows();
+    void actionsLabelFollowsARecording();
 
 private:
     // Sends a press through the recorder's window, as the platform delivers it.
@@ -256,6 +259,21 @@ void ShortcutRecorderTest::otherRecorderOfTheNameFollows()
     QTest::mouseClick(recorder->field(), Qt::LeftButton);
     press(kCtrlAltH);
     QCOMPARE(other.field()->text(), QStringLiteral("Ctrl+Alt+H"));
+}
+
+void ShortcutRecorderTest::actionsLabelFollowsARecording()
+{
+    ClipboardViewModel history;
+    QCOMPARE(history.toggleActionsPanelShortcut(), QStringLiteral("Ctrl+K"));
+    recorder = new ShortcutRecorder(HotKeyName::toggleActionsPanel.name);
+    window->layout()->addWidget(recorder);
+    QTest::mouseClick(recorder->field(), Qt::LeftButton);
+    press(letter('K', 45, Ctrl | Alt));
+    QCOMPARE(history.toggleActionsPanelShortcut(), QStringLiteral("Ctrl+Alt+K"));
+    // Cleared: the label falls back to its fixed text.
+    press(kClear);
+    QCOMPARE(world->platform.shortcuts.currentShortcut(HotKeyName::toggleActionsPanel.name), std::nullopt);
+    QCOMPARE(history.toggleActionsPanelShortcut(), QStringLiteral("Ctrl+K"));
 }
 
 QTEST_MAIN(ShortcutRecorderTest)
