@@ -119,6 +119,7 @@ private:
     double m_openBlockMs = -1;
     double m_keyBlockMaxMs = -1;
     double m_cleanupStallMs = -1;
+    double m_largeCopyPeakMb = -1;
     double m_deleteAllStallMs = -1;
     // Each large copy's and the large paste's longest stall, by label.
     QList<QPair<QString, double>> m_stalls;

@@ -51,6 +51,11 @@ private slots:
         QTest::newRow("accented, precomposed") << QStringLiteral("h\u00e9llo") << 5;
         QTest::newRow("outside the BMP") << QStringLiteral("\U0001F600 ok") << 4;
         QTest::newRow("empty") << QString() << 0;
+        // Long texts are looked at sixteen units at a time.
+        QTest::newRow("pair across a block's end") << QString(15, QLatin1Char('a')) + QStringLiteral("\U0001F600b") << 17;
+        QTest::newRow("pair at the very end") << QString(30, QLatin1Char('a')) + QStringLiteral("\U0001F600") << 31;
+        QTest::newRow("lone surrogates count once each")
+            << QString(20, QLatin1Char('a')) + QChar(0xDE00) + QChar(0xD83D) + QStringLiteral("xyz") << 25;
     }
     void changeLineCountsCharacters()
     {
