@@ -78,6 +78,8 @@ void EngineFixture::failStoreWrites(const QString &kind)
     // sees an ordinary SQLite error.
     sqlite3 *db = nullptr;
     QVERIFY(sqlite3_open(home.historyFile().toUtf8().constData(), &db) == SQLITE_OK);
+    // The store's writer may be in a transaction of its own just now.
+    sqlite3_busy_timeout(db, 5000);
     const QByteArray sql = "CREATE TRIGGER refuse_" + kind.toLatin1() + " BEFORE " + kind.toLatin1()
                            + " ON ClipboardItem BEGIN SELECT RAISE(ABORT, 'disk refused the change'); END;";
     char *message = nullptr;

@@ -65,6 +65,8 @@ void refuseDeletions(const QString &path)
 {
     sqlite3 *db = nullptr;
     QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    // The store's writer may be in a transaction of its own just now.
+    sqlite3_busy_timeout(db, 5000);
     char *message = nullptr;
     const int status = sqlite3_exec(db,
                                     "CREATE TRIGGER refuse_delete BEFORE DELETE ON ClipboardItem "

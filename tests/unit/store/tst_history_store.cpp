@@ -73,6 +73,8 @@ void runSql(const QString &path, const char *sql)
 {
     sqlite3 *db = nullptr;
     QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    // The store's writer may be in a transaction of its own just now.
+    sqlite3_busy_timeout(db, 5000);
     char *message = nullptr;
     const int status = sqlite3_exec(db, sql, nullptr, nullptr, &message);
     const QString description = QString::fromUtf8(message ? message : "");
