@@ -14,7 +14,8 @@ work="$(mktemp -d)"
 xvfb_pid=""
 fluxbox_pid=""
 finish() {
-  [ -n "$fluxbox_pid" ] && kill "$fluxbox_pid" 2>/dev/null || true
+  # fluxbox may stay deaf to SIGTERM.
+  [ -n "$fluxbox_pid" ] && kill -9 "$fluxbox_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$work"
@@ -79,7 +80,12 @@ echo "| RSS (MiB) | $(mib "$t_rss") | $(mib "$b_rss") | $(ratio "$t_rss" "$b_rss
 echo "| PSS (MiB) | $(mib "$t_pss") | $(mib "$b_pss") | $(ratio "$t_pss" "$b_pss") |"
 echo "| USS (MiB) | $(mib "$t_uss") | $(mib "$b_uss") | $(ratio "$t_uss" "$b_uss") |"
 echo
-met=$(awk -v a="$t_pss" -v b="$b_pss" 'BEGIN {print (a <= 1.15 * b) ? "met" : "**not met**"}')
+# PSS is only comparable when both were read with no other Qt 6 process alive.
+if [ "$t_others" = 0 ] && [ "$b_others" = 0 ]; then
+  met=$(awk -v a="$t_pss" -v b="$b_pss" 'BEGIN {print (a <= 1.15 * b) ? "met" : "**not met**"}')
+else
+  met="not judged: other Qt 6 processes were alive"
+fi
 echo "| Target | Met | Why |"
 echo "|---|---|---|"
 echo "| Idle PSS at most 1.15× the bare Qt 6 window's | $met | $(mib "$t_pss") vs $(mib "$b_pss") MiB ($(ratio "$t_pss" "$b_pss")×) |"
