@@ -1,0 +1,15 @@
+#include "platform/LaunchAtLogin.h"
+
+#include "console/Console.h"
+#include "platform/LoginItemService.h"
+#include "platform/Platform.h"
+
+bool setLaunchAtLogin(bool enabled)
+{
+    LoginItemService *service = Platform::current().loginItems;
+    QString error = QStringLiteral("no login-item service");
+    if (service && service->setRegistered(enabled, &error))
+        return true;
+    Console::line(QStringLiteral("Failed to set launch at login: ") + error);
+    return false;
+}
