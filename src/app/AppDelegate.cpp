@@ -17,14 +17,13 @@
 #include "store/SettingsKeys.h"
 #include "store/SettingsStore.h"
 #include "ui/history/ClipboardView.h"
+#include "ui/onboarding/WalkthroughView.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 AppDelegate *g_shared = nullptr;
@@ -247,28 +246,11 @@ void AppDelegate::showWalkthroughWindow()
         return;
     const QRect frame = availableGeometry();
     auto *window = new AppWindow(QStringLiteral("Get Started with Tallyclip"), Qt::Window);
-    auto *content = new QWidget(window);
-    auto *layout = new QVBoxLayout(content);
-    auto *welcome = new QLabel(QStringLiteral(
-        "Tallyclip keeps the texts you copy.\n\n"
-        "Super+Shift+C shows and hides the history.\n"
-        "Ctrl+Shift+1 … Ctrl+Shift+0 paste the first ten entries.\n"
-        "Super+Shift+V pastes and deletes the newest, Super+Shift+B the oldest."));
-    welcome->setAlignment(Qt::AlignCenter);
-    auto *done = new QPushButton(QStringLiteral("Get Started"));
-    layout->addStretch();
-    layout->addWidget(welcome);
-    layout->addWidget(done, 0, Qt::AlignCenter);
-    layout->addStretch();
-    window->setContent(content);
-    window->resize(700, 580);
+    // Completing the walkthrough leaves the window open: the user closes it.
+    window->setContent(new WalkthroughView(false, window));
     if (!frame.isNull())
-        window->move(frame.center() - QPoint(350, 290));
+        window->move(frame.center() - QPoint(window->sizeHint().width(), window->sizeHint().height()) / 2);
     m_walkthroughWindow = window;
-    connect(done, &QPushButton::clicked, window, [window] {
-        SettingsStore::standard().setBool(SettingsKey::hasSeenWalkthrough, true);
-        window->close();
-    });
     connect(window, &AppWindow::willClose, this, [this] {
         if (m_walkthroughWindow)
             m_walkthroughWindow->deleteLater();
