@@ -8,12 +8,11 @@
 #include "ui/onboarding/WalkthroughColors.h"
 #include "ui/onboarding/WalkthroughStyle.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 namespace {
@@ -117,19 +116,24 @@ void AccessibilityPromptView::checkAccessibility()
     m_enabled = enabled;
     showState();
     if (changed) {
-        // The status text fades in.
-        auto *fade = new QGraphicsOpacityEffect(m_status);
-        m_status->setGraphicsEffect(fade);
-        auto *animation = new QPropertyAnimation(fade, "opacity", m_status);
-        animation->setStartValue(0.0);
-        animation->setEndValue(1.0);
-        animation->setDuration(250);
-        connect(animation, &QPropertyAnimation::finished, m_status, [status = m_status] {
-            status->setGraphicsEffect(nullptr);
+        // The status text fades in (by its colour: the page itself may be fading as it slides in).
+        auto *fade = new QVariantAnimation(m_status);
+        fade->setStartValue(0.0);
+        fade->setEndValue(1.0);
+        fade->setDuration(250);
+        connect(fade, &QVariantAnimation::valueChanged, m_status, [this](const QVariant &opacity) {
+            QPalette palette = m_status->palette();
+            palette.setColor(QPalette::WindowText, WalkthroughColors::faded(statusColor(), opacity.toReal()));
+            m_status->setPalette(palette);
         });
-        animation->start(QAbstractAnimation::DeleteWhenStopped);
+        fade->start(QAbstractAnimation::DeleteWhenStopped);
     }
     emit accessibilityChecked(enabled);
+}
+
+QColor AccessibilityPromptView::statusColor() const
+{
+    return m_enabled ? WalkthroughColors::green() : HistoryColors::secondary(palette());
 }
 
 void AccessibilityPromptView::showState()
@@ -141,8 +145,7 @@ void AccessibilityPromptView::showState()
                                 : QStringLiteral("Tallyclip needs accessibility permission to paste clipboard items "
                                                  "automatically"));
     QPalette palette = m_status->palette();
-    palette.setColor(QPalette::WindowText,
-                     m_enabled ? WalkthroughColors::green() : HistoryColors::secondary(this->palette()));
+    palette.setColor(QPalette::WindowText, statusColor());
     m_status->setPalette(palette);
     m_actions->setVisible(!m_enabled);
     m_ready->setVisible(m_enabled);

@@ -25,6 +25,7 @@ protected:
 
 private:
     void showState();
+    QColor statusColor() const;
 
     bool m_enabled;
     GradientSymbol *m_symbol;

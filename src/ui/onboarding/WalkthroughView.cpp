@@ -198,11 +198,18 @@ void WalkthroughView::updateNavigation()
 {
     const int i = m_currentPage;
     const int count = m_pages.size();
-    m_previous->setVisible(i > 0);
-    m_previousSpace->setVisible(i == 0);
-    m_next->setVisible(i < count - 1);
+    const std::pair<QWidget *, bool> slotItems[] = {
+        {m_previous, i > 0}, {m_previousSpace, i == 0}, {m_next, i < count - 1}, {m_getStarted, i == count - 1}};
+    // Hidden first, so the bar is never laid out with both items of a slot.
+    for (const auto &[item, shown] : slotItems) {
+        if (!shown)
+            item->hide();
+    }
+    for (const auto &[item, shown] : slotItems) {
+        if (shown)
+            item->show();
+    }
     m_next->setEnabled(!(m_pages[i].isAccessibilityPrompt && !m_isAccessibilityEnabled));
-    m_getStarted->setVisible(i == count - 1);
     m_counter->setText(tr("%1 of %2").arg(i + 1).arg(count));
 }
 
