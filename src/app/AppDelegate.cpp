@@ -18,10 +18,10 @@
 #include "store/SettingsStore.h"
 #include "ui/history/ClipboardView.h"
 #include "ui/onboarding/WalkthroughView.h"
+#include "ui/settings/PreferencesWindow.h"
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QScreen>
 #include <QTimer>
 
@@ -214,7 +214,7 @@ void AppDelegate::presentClipboardWindow()
 void AppDelegate::showPreferences()
 {
     if (m_prefsWindow) {
-        m_prefsWindow->show();
+        m_prefsWindow->showNormal();
         m_prefsWindow->raise();
         m_prefsWindow->activateWindow();
         return;
@@ -224,16 +224,20 @@ void AppDelegate::showPreferences()
         Console::line(QStringLiteral("✗ No screen available: the settings window cannot be shown"));
         return;
     }
-    auto *window = new AppWindow(QStringLiteral("Settings"), Qt::Window);
-    auto *placeholder = new QLabel(QStringLiteral("Tallyclip's settings are not available in this version."));
-    placeholder->setAlignment(Qt::AlignCenter);
-    window->setContent(placeholder);
-    window->resize(600, 500);
-    window->move(frame.center() - QPoint(300, 250));
+    // Closable and minimisable; a fixed size, so neither resizable nor maximisable.
+    auto *window = new AppWindow(QStringLiteral("Settings"),
+                                 Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                     Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                     Qt::WindowCloseButtonHint);
+    window->setContent(new PreferencesWindow(window));
+    window->setFixedSize(600, 500);
+    window->move(frame.x() + frame.width() / 2 - 300, frame.y() + frame.height() / 2 - 250);
     m_prefsWindow = window;
-    connect(window, &AppWindow::willClose, this, [this] {
-        if (m_prefsWindow)
-            m_prefsWindow->deleteLater();
+    connect(window, &AppWindow::willClose, this, [this, window] {
+        // Forgotten at once: asking again, even before the old window is gone, opens a new one.
+        if (m_prefsWindow == window)
+            m_prefsWindow = nullptr;
+        window->deleteLater();
     });
     window->show();
     window->raise();
@@ -251,9 +255,10 @@ void AppDelegate::showWalkthroughWindow()
     if (!frame.isNull())
         window->move(frame.center() - QPoint(window->sizeHint().width(), window->sizeHint().height()) / 2);
     m_walkthroughWindow = window;
-    connect(window, &AppWindow::willClose, this, [this] {
-        if (m_walkthroughWindow)
-            m_walkthroughWindow->deleteLater();
+    connect(window, &AppWindow::willClose, this, [this, window] {
+        if (m_walkthroughWindow == window)
+            m_walkthroughWindow = nullptr;
+        window->deleteLater();
     });
     window->show();
 }

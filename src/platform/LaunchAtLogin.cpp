@@ -6,10 +6,12 @@
 
 bool setLaunchAtLogin(bool enabled)
 {
-    LoginItemService *service = Platform::current().loginItems;
     QString error = QStringLiteral("no login-item service");
-    if (service && service->setRegistered(enabled, &error))
-        return true;
+    if (LoginItemService *service = Platform::current().loginItems) {
+        error.clear();
+        if (service->setRegistered(enabled, &error))
+            return true;
+    }
     Console::line(QStringLiteral("Failed to set launch at login: ") + error);
     return false;
 }

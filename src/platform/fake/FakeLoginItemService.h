@@ -4,17 +4,19 @@
 
 #include <QList>
 
+// Records each request's argument; refuses them all while failure is set.
 class FakeLoginItemService : public LoginItemService
 {
 public:
     bool setRegistered(bool enabled, QString *error) override
     {
-        calls.append(enabled);
-        if (failWith.isEmpty())
+        requests.append(enabled);
+        if (failure.isEmpty())
             return true;
-        *error = failWith;
+        *error = failure;
         return false;
     }
-    QList<bool> calls;
-    QString failWith;
+
+    QList<bool> requests;
+    QString failure;
 };
