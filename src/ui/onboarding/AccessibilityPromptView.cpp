@@ -60,9 +60,10 @@ AccessibilityPromptView::AccessibilityPromptView(bool isAccessibilityEnabled, QW
     auto *actions = new QVBoxLayout(m_actions);
     actions->setContentsMargins(0, 8, 0, 0);
     actions->setSpacing(16);
-    auto *openHelp = new QPushButton(SvgPixmap::icon(QStringLiteral(":/icons/gear.svg"), QSize(16, 16), Qt::white),
+    auto *openHelp = new QPushButton(SvgPixmap::icon(QStringLiteral(":/icons/gear.svg"), QSize(16, 16),
+                                                     palette().color(QPalette::HighlightedText)),
                                      QStringLiteral("Open Help"), m_actions);
-    openHelp->setDefault(true);
+    makeProminent(openHelp);
     openHelp->setFixedSize(250, 40);
     connect(openHelp, &QPushButton::clicked, this, [] { AccessibilityService::openAccessibilityHelp(); });
     actions->addWidget(openHelp, 0, Qt::AlignHCenter);
@@ -123,7 +124,8 @@ void AccessibilityPromptView::checkAccessibility()
         fade->setDuration(250);
         connect(fade, &QVariantAnimation::valueChanged, m_status, [this](const QVariant &opacity) {
             QPalette palette = m_status->palette();
-            palette.setColor(QPalette::WindowText, WalkthroughColors::faded(statusColor(), opacity.toReal()));
+            const QColor color = statusColor();
+            palette.setColor(QPalette::WindowText, WalkthroughColors::faded(color, color.alphaF() * opacity.toReal()));
             m_status->setPalette(palette);
         });
         fade->start(QAbstractAnimation::DeleteWhenStopped);

@@ -74,6 +74,8 @@ WalkthroughPageView::WalkthroughPageView(const WalkthroughPage &page, bool isAcc
         QLabel *description = secondaryLabel(page.description, descriptionFont, this);
         description->setWordWrap(true);
         description->setFixedWidth(500);
+        // All its lines, whatever room the page has left: a wrapped text is never cut off.
+        description->setFixedHeight(description->heightForWidth(500));
         layout->addWidget(description, 0, Qt::AlignHCenter);
     }
     layout->addStretch();

@@ -5,6 +5,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 
 // The walkthrough's text styles, derived from the widget's font, and its boxes.
 namespace WalkthroughStyle {
@@ -36,6 +37,15 @@ inline QLabel *label(const QString &text, const QFont &font, const QColor &color
 inline QLabel *secondaryLabel(const QString &text, const QFont &font, QWidget *parent)
 {
     return label(text, font, HistoryColors::secondary(parent->palette()), parent);
+}
+
+// The filled look of a walkthrough's main button.
+inline void makeProminent(QPushButton *button)
+{
+    button->setStyleSheet(QStringLiteral(
+        "QPushButton { background: palette(highlight); color: palette(highlighted-text); border: none;"
+        " border-radius: 6px; padding: 5px 12px; }"
+        "QPushButton:disabled { background: palette(mid); color: palette(base); }"));
 }
 
 // A row of items on a rounded, tinted background; returns the row to fill.

@@ -38,10 +38,7 @@ QPushButton *navigationButton(const QString &text, const QString &symbol, bool s
         button->setLayoutDirection(Qt::RightToLeft);
     button->setMinimumWidth(kButtonWidth);
     if (prominent)
-        button->setStyleSheet(QStringLiteral(
-            "QPushButton { background: palette(highlight); color: palette(highlighted-text); border: none;"
-            " border-radius: 6px; padding: 5px 12px; }"
-            "QPushButton:disabled { background: palette(mid); color: palette(base); }"));
+        WalkthroughStyle::makeProminent(button);
     return button;
 }
 
