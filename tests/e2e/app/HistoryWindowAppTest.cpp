@@ -1,0 +1,190 @@
+// The history window of the real binary among other programs: what the window manager's close
+// button does to it, and when Ctrl+K belongs to Tallyclip.
+#include "E2eMain.h"
+#include "TallyclipProcess.h"
+#include "TargetWindow.h"
+#include "XSession.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+namespace {
+constexpr int kTimeoutMs = 10000;
+const QString kGlobalPanelKey = QStringLiteral("🎯 ToggleActionsPanel shortcut triggered (global)!");
+const QString kIngested = QStringLiteral("AllowDuplicates false");
+}
+
+class HistoryWindowAppTest : public QObject
+{
+    Q_OBJECT
+public:
+    explicit HistoryWindowAppTest(XSession &session)
+        : m_session(session)
+    {
+    }
+
+private slots:
+    void init();
+    void windowManagerCloseHidesAndMonitoringGoesOn();
+    void ctrlKIsTakenOnlyWhileTheWindowIsShown();
+    void ctrlKIsLeftAloneWhenTheGlobalKeyIsOff();
+
+private:
+    void writeSettings(const QJsonObject &values);
+    void key(const QString &combination);
+    // Types text into the target and sends Ctrl+K from the line's start: a text field deletes
+    // the line then, unless another client has taken the key.
+    void ctrlKInTarget(TargetWindow &target, const QString &text);
+    QString windowId(const QString &title);
+    QString activeWindowName();
+    void showHistoryWindow(TallyclipProcess &app, int times);
+    void activate(const QString &title);
+
+    XSession &m_session;
+};
+
+void HistoryWindowAppTest::init()
+{
+    writeSettings({{QStringLiteral("hasSeenWalkthrough"), true}});
+}
+
+void HistoryWindowAppTest::writeSettings(const QJsonObject &values)
+{
+    const QString folder = m_session.configHome() + QStringLiteral("/tallyclip");
+    QVERIFY(QDir().mkpath(folder));
+    QSaveFile file(folder + QStringLiteral("/settings.json"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(values).toJson());
+    QVERIFY(file.commit());
+}
+
+void HistoryWindowAppTest::key(const QString &combination)
+{
+    QCOMPARE(m_session.run(QStringLiteral("xdotool"), {QStringLiteral("key"), combination}).exitCode, 0);
+}
+
+void HistoryWindowAppTest::ctrlKInTarget(TargetWindow &target, const QString &text)
+{
+    QCOMPARE(m_session.run(QStringLiteral("xdotool"), {QStringLiteral("type"), text}).exitCode, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(target.text().endsWith(text), kTimeoutMs);
+    key(QStringLiteral("ctrl+Home"));
+    key(QStringLiteral("ctrl+k"));
+}
+
+QString HistoryWindowAppTest::windowId(const QString &title)
+{
+    const XSession::Result found = m_session.run(
+        QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                    QLatin1Char('^') + title + QLatin1Char('$')});
+    return QString::fromLatin1(found.output.split('\n').value(0).trimmed());
+}
+
+QString HistoryWindowAppTest::activeWindowName()
+{
+    return QString::fromUtf8(m_session
+                                 .run(QStringLiteral("xdotool"),
+                                      {QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")})
+                                 .output.trimmed());
+}
+
+void HistoryWindowAppTest::showHistoryWindow(TallyclipProcess &app, int times)
+{
+    key(QStringLiteral("super+shift+c"));
+    QVERIFY(app.waitForCount(QStringLiteral("🎯 clipboardHistory shortcut triggered!"), times));
+    QTRY_VERIFY_WITH_TIMEOUT(activeWindowName() == QStringLiteral("Clipboard History"), kTimeoutMs);
+}
+
+void HistoryWindowAppTest::activate(const QString &title)
+{
+    QCOMPARE(m_session.run(QStringLiteral("xdotool"),
+                           {QStringLiteral("windowactivate"), QStringLiteral("--sync"), windowId(title)})
+                 .exitCode,
+             0);
+    QTRY_COMPARE_WITH_TIMEOUT(activeWindowName(), title, kTimeoutMs);
+}
+
+void HistoryWindowAppTest::windowManagerCloseHidesAndMonitoringGoesOn()
+{
+    TargetWindow target(m_session, QStringLiteral("Close Target"));
+    QTRY_VERIFY_WITH_TIMEOUT(target.isActive(), kTimeoutMs);
+    TallyclipProcess app(m_session);
+    QVERIFY(app.waitForCount(QStringLiteral("✓ Starting pasteboard monitoring (copyWhenHidden enabled)"), 1));
+    showHistoryWindow(app, 1);
+
+    // fluxbox gives the window a close button; this is what pressing it sends.
+    const QString history = windowId(QStringLiteral("Clipboard History"));
+    QVERIFY(!history.isEmpty());
+    QCOMPARE(m_session.run(QStringLiteral(TALLYCLIP_X11_PEER), {QStringLiteral("close"), history}).exitCode, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(windowId(QStringLiteral("Clipboard History")).isEmpty(), kTimeoutMs);
+    QCOMPARE(app.count(QStringLiteral("Clipboard window closed - stopping pasteboard monitoring")), 0);
+
+    // Copies are still recorded.
+    activate(QStringLiteral("Close Target"));
+    QCOMPARE(m_session.run(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard")},
+                           "copied after the close")
+                 .exitCode,
+             0);
+    QVERIFY2(app.waitForCount(kIngested, 1), "the copy after the close was not recorded");
+
+    // Hidden as by the in-app button: Ctrl+K is let go, and one press shows the window again.
+    ctrlKInTarget(target, QStringLiteral("line"));
+    QTRY_COMPARE_WITH_TIMEOUT(target.text(), QString(), kTimeoutMs);
+    showHistoryWindow(app, 2);
+    QCOMPARE(app.count(kGlobalPanelKey), 0);
+}
+
+void HistoryWindowAppTest::ctrlKIsTakenOnlyWhileTheWindowIsShown()
+{
+    TargetWindow target(m_session, QStringLiteral("Keys Target"));
+    QTRY_VERIFY_WITH_TIMEOUT(target.isActive(), kTimeoutMs);
+    TallyclipProcess app(m_session);
+    QVERIFY(app.waitForCount(QStringLiteral("✓ Clipboard cleanup timer started (runs every hour)"), 1));
+
+    // Before the history window was ever shown, Ctrl+K is the other program's.
+    ctrlKInTarget(target, QStringLiteral("before"));
+    QTRY_COMPARE_WITH_TIMEOUT(target.text(), QString(), kTimeoutMs);
+    QCOMPARE(app.count(kGlobalPanelKey), 0);
+
+    // While the window is shown, Ctrl+K is Tallyclip's, even from another program.
+    showHistoryWindow(app, 1);
+    activate(QStringLiteral("Keys Target"));
+    ctrlKInTarget(target, QStringLiteral("while shown"));
+    QVERIFY(app.waitForCount(kGlobalPanelKey, 1));
+    QCOMPARE(target.text(), QStringLiteral("while shown"));
+
+    // Hidden again: the other program's once more.
+    key(QStringLiteral("super+shift+c"));
+    QVERIFY(app.waitForCount(QStringLiteral("🎯 clipboardHistory shortcut triggered!"), 2));
+    QTRY_VERIFY_WITH_TIMEOUT(windowId(QStringLiteral("Clipboard History")).isEmpty(), kTimeoutMs);
+    activate(QStringLiteral("Keys Target"));
+    key(QStringLiteral("ctrl+Home"));
+    key(QStringLiteral("ctrl+k"));
+    QTRY_COMPARE_WITH_TIMEOUT(target.text(), QString(), kTimeoutMs);
+    QCOMPARE(app.count(kGlobalPanelKey), 1);
+}
+
+void HistoryWindowAppTest::ctrlKIsLeftAloneWhenTheGlobalKeyIsOff()
+{
+    writeSettings({{QStringLiteral("hasSeenWalkthrough"), true}, {QStringLiteral("toggleActionMenuGlobal"), false}});
+    TargetWindow target(m_session, QStringLiteral("Off Target"));
+    QTRY_VERIFY_WITH_TIMEOUT(target.isActive(), kTimeoutMs);
+    TallyclipProcess app(m_session);
+    QVERIFY(app.waitForCount(QStringLiteral("✓ Clipboard cleanup timer started (runs every hour)"), 1));
+    showHistoryWindow(app, 1);
+
+    // Inside the history window Ctrl+K still toggles the panel.
+    key(QStringLiteral("ctrl+k"));
+    QVERIFY(app.waitForCount(QStringLiteral("✓ Toggle Actions Panel (local)"), 1));
+    key(QStringLiteral("Escape"));
+
+    // In another program it is that program's key.
+    activate(QStringLiteral("Off Target"));
+    ctrlKInTarget(target, QStringLiteral("kept for others"));
+    QTRY_COMPARE_WITH_TIMEOUT(target.text(), QString(), kTimeoutMs);
+    QCOMPARE(app.count(kGlobalPanelKey), 0);
+}
+
+TALLYCLIP_E2E_MAIN(HistoryWindowAppTest)
+#include "HistoryWindowAppTest.moc"
