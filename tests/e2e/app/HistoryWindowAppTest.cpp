@@ -6,6 +6,7 @@
 #include "XSession.h"
 
 #include <QDir>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
@@ -30,6 +31,7 @@ private slots:
     void windowManagerCloseHidesAndMonitoringGoesOn();
     void ctrlKIsTakenOnlyWhileTheWindowIsShown();
     void ctrlKIsLeftAloneWhenTheGlobalKeyIsOff();
+    void actionsPanelFromAnotherProgramIsDrawnFullyAtOnce();
 
 private:
     void writeSettings(const QJsonObject &values);
@@ -41,6 +43,8 @@ private:
     QString activeWindowName();
     void showHistoryWindow(TallyclipProcess &app, int times);
     void activate(const QString &title);
+    // The history window as the X server shows it.
+    QImage screenshot(const QString &name);
 
     XSession &m_session;
 };
@@ -184,6 +188,48 @@ void HistoryWindowAppTest::ctrlKIsLeftAloneWhenTheGlobalKeyIsOff()
     ctrlKInTarget(target, QStringLiteral("kept for others"));
     QTRY_COMPARE_WITH_TIMEOUT(target.text(), QString(), kTimeoutMs);
     QCOMPARE(app.count(kGlobalPanelKey), 0);
+}
+
+QImage HistoryWindowAppTest::screenshot(const QString &name)
+{
+    const QString folder = qEnvironmentVariable("TALLYCLIP_TEST_BINARY_DIR") + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    const QString file = folder + QLatin1Char('/') + name + QStringLiteral(".png");
+    if (m_session.run(QStringLiteral("import"), {QStringLiteral("-window"), windowId(QStringLiteral("Clipboard History")), file})
+            .exitCode
+        != 0)
+        return {};
+    return QImage(file);
+}
+
+void HistoryWindowAppTest::actionsPanelFromAnotherProgramIsDrawnFullyAtOnce()
+{
+    TargetWindow target(m_session, QStringLiteral("Panel Target"));
+    QTRY_VERIFY_WITH_TIMEOUT(target.isActive(), kTimeoutMs);
+    TallyclipProcess app(m_session);
+    QVERIFY(app.waitForCount(QStringLiteral("✓ Clipboard cleanup timer started (runs every hour)"), 1));
+    showHistoryWindow(app, 1);
+
+    for (int opening = 1; opening <= 4; ++opening) {
+        activate(QStringLiteral("Panel Target"));
+        key(QStringLiteral("ctrl+k"));
+        QTRY_COMPARE_WITH_TIMEOUT(app.count(kGlobalPanelKey) + app.count(QStringLiteral("✓ Toggle Actions Panel (local)")),
+                                  opening, kTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(activeWindowName(), QStringLiteral("Clipboard History"), kTimeoutMs);
+        // The first frame, untouched by any key; then the panel once keys have gone through it
+        // (down and back up: the same action highlighted). Both must be the same picture.
+        const QImage first = screenshot(QStringLiteral("actions-panel-first-frame-%1").arg(opening));
+        QVERIFY(!first.isNull());
+        key(QStringLiteral("Down"));
+        QVERIFY(app.waitForCount(QStringLiteral("Scrolled to index: 1"), opening));
+        key(QStringLiteral("Up"));
+        QVERIFY(app.waitForCount(QStringLiteral("Scrolled to index: 0"), opening));
+        QTest::qWait(300);
+        const QImage settled = screenshot(QStringLiteral("actions-panel-after-keys-%1").arg(opening));
+        QVERIFY2(first == settled, qPrintable(QStringLiteral("opening %1 drew differently at first").arg(opening)));
+        key(QStringLiteral("Escape"));
+        QVERIFY(app.waitForCount(QStringLiteral("keyDown 9"), opening));
+    }
 }
 
 TALLYCLIP_E2E_MAIN(HistoryWindowAppTest)

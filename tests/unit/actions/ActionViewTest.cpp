@@ -76,6 +76,7 @@ class ActionViewTest : public QObject
 
 private slots:
     void opensWithHeaderAndNineRows();
+    void openedInAShownWindowIsLaidOutAtOnce();
     void keysMoveTheHighlightAndScroll();
     void typingSearchesAndEscapeClears();
     void returnRunsTheHighlightedActionAndThePanelGoes();
@@ -99,6 +100,27 @@ void ActionViewTest::opensWithHeaderAndNineRows()
                           "Allow Duplicates", "Delete Confirmation", "Delete All", "Delete Items", "Settings"}));
     QCOMPARE(host.selectedRow(), 0);
     QTRY_VERIFY(host.keyView()->hasFocus());
+}
+
+// The history view makes the panel inside its window that is already on screen, and the first
+// frame is painted before any key reaches the panel.
+void ActionViewTest::openedInAShownWindowIsLaidOutAtOnce()
+{
+    ActionFixture world;
+    QWidget window;
+    window.resize(300, 260);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *view = new ActionView(*world.history, &window);
+    view->setGeometry(20, 20, 250, 200);
+    view->show();
+    QCoreApplication::processEvents();
+    QWidget *viewport = view->findChild<QScrollArea *>()->viewport();
+    QVERIFY(viewport->width() > 200);
+    for (ActionItemView *row : view->findChildren<ActionItemView *>()) {
+        if (row->isVisible())
+            QCOMPARE(row->width(), viewport->width());
+    }
 }
 
 void ActionViewTest::keysMoveTheHighlightAndScroll()
