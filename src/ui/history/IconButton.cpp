@@ -15,11 +15,6 @@ IconButton::IconButton(const QString &toolTip, QWidget *parent)
     setAutoRaise(true); // repaints on entering and leaving
     setCursor(Qt::PointingHandCursor);
     setToolTip(toolTip);
-}
-
-void IconButton::setToolTip(const QString &toolTip)
-{
-    QToolButton::setToolTip(toolTip);
     setAccessibleName(toolTip);
 }
 

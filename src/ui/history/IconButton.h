@@ -11,8 +11,6 @@ class IconButton : public QToolButton
 public:
     explicit IconButton(const QString &toolTip, QWidget *parent = nullptr);
 
-    void setToolTip(const QString &toolTip);
-
 protected:
     void paintEvent(QPaintEvent *event) override;
 };
