@@ -211,6 +211,10 @@ void HistoryWindowAppTest::actionsPanelFromAnotherProgramIsDrawnFullyAtOnce()
     showHistoryWindow(app, 1);
 
     for (int opening = 1; opening <= 4; ++opening) {
+        // With the focus on a button of the window rather than in its search field: then nothing
+        // but the panel's own layout decides how its first frame looks.
+        QTRY_COMPARE_WITH_TIMEOUT(activeWindowName(), QStringLiteral("Clipboard History"), kTimeoutMs);
+        key(QStringLiteral("Tab"));
         activate(QStringLiteral("Panel Target"));
         key(QStringLiteral("ctrl+k"));
         QTRY_COMPARE_WITH_TIMEOUT(app.count(kGlobalPanelKey) + app.count(QStringLiteral("✓ Toggle Actions Panel (local)")),
