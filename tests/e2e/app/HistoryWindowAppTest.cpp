@@ -35,6 +35,8 @@ private slots:
 
 private:
     void writeSettings(const QJsonObject &values);
+    // Waits until the target has the focus and the app has come up, monitoring the clipboard.
+    static bool started(TargetWindow &target, TallyclipProcess &app);
     void key(const QString &combination);
     // Types text into the target and sends Ctrl+K from the line's start: a text field deletes
     // the line then, unless another client has taken the key.
@@ -62,6 +64,12 @@ void HistoryWindowAppTest::writeSettings(const QJsonObject &values)
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(QJsonDocument(values).toJson());
     QVERIFY(file.commit());
+}
+
+bool HistoryWindowAppTest::started(TargetWindow &target, TallyclipProcess &app)
+{
+    return QTest::qWaitFor([&target] { return target.isActive(); }, kTimeoutMs)
+           && app.waitForCount(QStringLiteral("✓ Clipboard cleanup timer started (runs every hour)"), 1);
 }
 
 void HistoryWindowAppTest::key(const QString &combination)
@@ -112,9 +120,8 @@ void HistoryWindowAppTest::activate(const QString &title)
 void HistoryWindowAppTest::windowManagerCloseHidesAndMonitoringGoesOn()
 {
     TargetWindow target(m_session, QStringLiteral("Close Target"));
-    QTRY_VERIFY_WITH_TIMEOUT(target.isActive(), kTimeoutMs);
     TallyclipProcess app(m_session);
-    QVERIFY(app.waitForCount(QStringLiteral("✓ Starting pasteboard monitoring (copyWhenHidden enabled)"), 1));
+    QVERIFY(started(target, app));
     showHistoryWindow(app, 1);
 
     // fluxbox gives the window a close button; this is what pressing it sends.
@@ -142,9 +149,8 @@ void HistoryWindowAppTest::windowManagerCloseHidesAndMonitoringGoesOn()
 void HistoryWindowAppTest::ctrlKIsTakenOnlyWhileTheWindowIsShown()
 {
     TargetWindow target(m_session, QStringLiteral("Keys Target"));
-    QTRY_VERIFY_WITH_TIMEOUT(target.isActive(), kTimeoutMs);
     TallyclipProcess app(m_session);
-    QVERIFY(app.waitForCount(QStringLiteral("✓ Clipboard cleanup timer started (runs every hour)"), 1));
+    QVERIFY(started(target, app));
 
     // Before the history window was ever shown, Ctrl+K is the other program's.
     ctrlKInTarget(target, QStringLiteral("before"));
@@ -173,9 +179,8 @@ void HistoryWindowAppTest::ctrlKIsLeftAloneWhenTheGlobalKeyIsOff()
 {
     writeSettings({{QStringLiteral("hasSeenWalkthrough"), true}, {QStringLiteral("toggleActionMenuGlobal"), false}});
     TargetWindow target(m_session, QStringLiteral("Off Target"));
-    QTRY_VERIFY_WITH_TIMEOUT(target.isActive(), kTimeoutMs);
     TallyclipProcess app(m_session);
-    QVERIFY(app.waitForCount(QStringLiteral("✓ Clipboard cleanup timer started (runs every hour)"), 1));
+    QVERIFY(started(target, app));
     showHistoryWindow(app, 1);
 
     // Inside the history window Ctrl+K still toggles the panel.
@@ -205,9 +210,8 @@ QImage HistoryWindowAppTest::screenshot(const QString &name)
 void HistoryWindowAppTest::actionsPanelFromAnotherProgramIsDrawnFullyAtOnce()
 {
     TargetWindow target(m_session, QStringLiteral("Panel Target"));
-    QTRY_VERIFY_WITH_TIMEOUT(target.isActive(), kTimeoutMs);
     TallyclipProcess app(m_session);
-    QVERIFY(app.waitForCount(QStringLiteral("✓ Clipboard cleanup timer started (runs every hour)"), 1));
+    QVERIFY(started(target, app));
     showHistoryWindow(app, 1);
 
     for (int opening = 1; opening <= 4; ++opening) {
