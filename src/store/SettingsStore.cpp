@@ -219,9 +219,10 @@ void SettingsStore::reload(bool settle)
         adopt(values);
         break;
     case ReadResult::Missing:
-        // Deleted from outside: the defaults, as at a start without the file.
-        m_mayWrite = true;
-        adopt({});
+        // Deleted from outside: the defaults, as at a start without the file. While the file could
+        // not be written, the settings in use are all there is.
+        if (m_mayWrite)
+            adopt({});
         break;
     case ReadResult::Unreadable:
         if (m_mayWrite)
@@ -292,6 +293,9 @@ void SettingsStore::save()
         }
         watch();
     }
+    // Until the file can be written again, the settings in use are the only copy.
+    if (!saved)
+        m_mayWrite = false;
     if (!saved && !m_reportedUnsaved) {
         m_reportedUnsaved = true;
         Console::line(QStringLiteral("⚠️ Settings cannot be saved to %1; changes are kept until Tallyclip quits")
