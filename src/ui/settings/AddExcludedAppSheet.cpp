@@ -1,0 +1,174 @@
+#include "ui/settings/AddExcludedAppSheet.h"
+
+#include "ui/settings/AddExcludedAppModel.h"
+#include "ui/settings/ApplicationPickRow.h"
+#include "ui/settings/SettingsLook.h"
+
+#include <QHBoxLayout>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+using SettingsLook::Text;
+
+namespace {
+constexpr int kContentMaxHeight = 250;
+// The pages of m_content, in the order of AddExcludedAppModel::State.
+const QStringList kStateNames = {QStringLiteral("Empty"), QStringLiteral("Loading"), QStringLiteral("Listed")};
+}
+
+AddExcludedAppSheet::AddExcludedAppSheet(ExcludedAppsModel &excludedApps, QWidget *parent)
+    : QDialog(parent)
+    , m_model(new AddExcludedAppModel(excludedApps, this))
+    , m_selection(SettingsLook::label(QString(), Text::Caption2, this, QFont::Medium, HistoryColors::blue()))
+    , m_content(new QStackedWidget(this))
+    , m_reloadButton(new QPushButton(QStringLiteral("Reload Applications")))
+    , m_rowLayout(new QVBoxLayout)
+    , m_cancelButton(new QPushButton(QStringLiteral("Cancel"), this))
+    , m_addButton(new QPushButton(this))
+{
+    setWindowTitle(QStringLiteral("Add Excluded Apps"));
+    setWindowModality(Qt::WindowModal);
+    setMinimumWidth(350);
+    setMaximumSize(450, 550);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setSpacing(16);
+
+    auto *header = new QVBoxLayout;
+    header->setSpacing(8);
+    header->addWidget(SettingsLook::label(QStringLiteral("Add Excluded Apps"), Text::Headline, this));
+    auto *caption = SettingsLook::label(QStringLiteral("Select installed applications to exclude from clipboard history"),
+                                        Text::Caption, this, QFont::Normal, SettingsLook::secondary(palette()));
+    caption->setWordWrap(true);
+    header->addWidget(caption);
+    header->addWidget(m_selection);
+    layout->addLayout(header);
+
+    // Empty
+    auto *empty = new QWidget;
+    auto *emptyLayout = new QVBoxLayout(empty);
+    emptyLayout->setSpacing(8);
+    emptyLayout->addStretch();
+    emptyLayout->addWidget(SettingsLook::label(QStringLiteral("No apps available"), Text::Caption, empty, QFont::Normal,
+                                               SettingsLook::secondary(palette())),
+                           0, Qt::AlignHCenter);
+    m_reloadButton->setParent(empty);
+    m_reloadButton->setFont(SettingsLook::font(m_reloadButton->font(), Text::Caption2));
+    m_reloadButton->setAutoDefault(false);
+    connect(m_reloadButton, &QPushButton::clicked, m_model, &AddExcludedAppModel::loadApplications);
+    emptyLayout->addWidget(m_reloadButton, 0, Qt::AlignHCenter);
+    emptyLayout->addStretch();
+    m_content->addWidget(empty);
+
+    // Loading
+    auto *loading = new QWidget;
+    auto *loadingLayout = new QHBoxLayout(loading);
+    loadingLayout->setSpacing(8);
+    loadingLayout->addStretch();
+    auto *progress = new QProgressBar(loading);
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setFixedSize(64, 10);
+    progress->setAccessibleName(QStringLiteral("Loading applications..."));
+    loadingLayout->addWidget(progress);
+    loadingLayout->addWidget(SettingsLook::label(QStringLiteral("Loading applications..."), Text::Caption, loading,
+                                                 QFont::Normal, SettingsLook::secondary(palette())));
+    loadingLayout->addStretch();
+    m_content->addWidget(loading);
+
+    // Listed
+    auto *listed = new QWidget;
+    auto *listedLayout = new QVBoxLayout(listed);
+    listedLayout->setContentsMargins(0, 0, 0, 0);
+    listedLayout->setSpacing(8);
+    listedLayout->addWidget(SettingsLook::label(QStringLiteral("Available Apps"), Text::Caption, listed, QFont::DemiBold,
+                                                SettingsLook::secondary(palette())));
+    auto *scroll = new QScrollArea(listed);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto *rows = new QWidget;
+    rows->setLayout(m_rowLayout);
+    m_rowLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowLayout->setSpacing(6);
+    m_rowLayout->addStretch();
+    scroll->setWidget(rows);
+    listedLayout->addWidget(scroll);
+    m_content->addWidget(listed);
+
+    m_content->setMaximumHeight(kContentMaxHeight);
+    m_content->setMinimumHeight(120);
+    layout->addWidget(m_content);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    m_cancelButton->setAutoDefault(false);
+    m_cancelButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_addButton->setDefault(true);
+    m_addButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    buttons->addWidget(m_cancelButton);
+    buttons->addWidget(m_addButton);
+    layout->addLayout(buttons);
+    layout->addStretch();
+
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_addButton, &QPushButton::clicked, this, [this] {
+        m_model->addSelectedApps();
+        accept();
+    });
+    connect(m_model, &AddExcludedAppModel::changed, this, &AddExcludedAppSheet::refresh);
+    refresh();
+}
+
+QString AddExcludedAppSheet::selectionText() const
+{
+    return m_selection->isHidden() ? QString() : m_selection->text();
+}
+
+QString AddExcludedAppSheet::shownState() const
+{
+    return kStateNames.at(m_content->currentIndex());
+}
+
+void AddExcludedAppSheet::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_loadStarted) {
+        m_loadStarted = true;
+        m_model->loadApplications();
+    }
+}
+
+void AddExcludedAppSheet::refresh()
+{
+    const AddExcludedAppModel::State state = m_model->state();
+    m_content->setCurrentIndex(int(state));
+    if (state != AddExcludedAppModel::State::Loading)
+        rebuildRows();
+    for (ApplicationPickRow *row : std::as_const(m_rows))
+        row->setPicked(m_model->isSelected(row->name()));
+    m_selection->setText(m_model->selectionText());
+    m_selection->setVisible(!m_model->selectionText().isEmpty());
+    m_addButton->setText(m_model->addButtonText());
+    m_addButton->setEnabled(m_model->canAdd());
+}
+
+void AddExcludedAppSheet::rebuildRows()
+{
+    QStringList shown;
+    for (const ApplicationPickRow *row : std::as_const(m_rows))
+        shown.append(row->name());
+    if (shown == m_model->availableApps())
+        return;
+    qDeleteAll(m_rows);
+    m_rows.clear();
+    for (const QString &name : m_model->availableApps()) {
+        auto *row = new ApplicationPickRow(name);
+        connect(row, &ApplicationPickRow::clicked, m_model, [this, name] { m_model->toggleSelection(name); });
+        m_rowLayout->insertWidget(m_rowLayout->count() - 1, row);
+        m_rows.append(row);
+    }
+}

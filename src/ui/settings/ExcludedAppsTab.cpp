@@ -1,0 +1,151 @@
+#include "ui/settings/ExcludedAppsTab.h"
+
+#include "store/ExcludedApps.h"
+#include "ui/history/SvgPixmap.h"
+#include "ui/settings/AddExcludedAppSheet.h"
+#include "ui/settings/ExcludedAppRow.h"
+#include "ui/settings/ExcludedAppsModel.h"
+#include "ui/settings/SettingsLook.h"
+
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using SettingsLook::Text;
+
+ExcludedAppsTab::ExcludedAppsTab(QWidget *parent)
+    : QWidget(parent)
+    , m_model(new ExcludedAppsModel(this))
+    , m_addButton(new QPushButton(QStringLiteral("Add Custom Excluded App")))
+    , m_customSection(new QWidget)
+    , m_customTitle(SettingsLook::label(QString(), Text::Subheadline, m_customSection, QFont::DemiBold))
+    , m_customLayout(new QVBoxLayout)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *header = new QVBoxLayout;
+    header->setSpacing(4);
+    header->setContentsMargins(16, 16, 16, 16);
+    header->addWidget(SettingsLook::label(QStringLiteral("Privacy Settings"), Text::Headline, this));
+    header->addWidget(SettingsLook::label(QStringLiteral("Exclude apps from clipboard history to protect sensitive data"),
+                                          Text::Caption, this, QFont::Normal, SettingsLook::secondary(palette())));
+    layout->addLayout(header);
+    layout->addWidget(SettingsLook::divider(this));
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    layout->addWidget(scroll, 1);
+    auto *content = new QWidget;
+    scroll->setWidget(content);
+    auto *stack = new QVBoxLayout(content);
+    stack->setSpacing(12);
+    stack->setContentsMargins(16, 16, 16, 16);
+
+    m_addButton->setParent(content);
+    m_addButton->setIcon(SvgPixmap::icon(QStringLiteral(":/icons/plus-circle-fill.svg"), QSize(16, 16), Qt::white));
+    m_addButton->setIconSize(QSize(16, 16));
+    m_addButton->setToolTip(QStringLiteral("Add a new app to exclude from clipboard history"));
+    m_addButton->setCursor(Qt::PointingHandCursor);
+    QFont addFont = m_addButton->font();
+    addFont.setWeight(QFont::Medium);
+    m_addButton->setFont(addFont);
+    m_addButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
+                                              " border-radius: 8px; padding: 12px; }"
+                                              "QPushButton:focus { outline: none; border: 2px solid %2; }")
+                                   .arg(HistoryColors::blue().name(), HistoryColors::blue().darker(140).name()));
+    connect(m_addButton, &QPushButton::clicked, this, &ExcludedAppsTab::showAddAppSheet);
+    stack->addWidget(m_addButton);
+    stack->addSpacing(12);
+    stack->addWidget(SettingsLook::divider(content));
+
+    auto *defaults = new QVBoxLayout;
+    defaults->setSpacing(8);
+    defaults->addWidget(SettingsLook::label(QStringLiteral("Default Protected Apps"), Text::Subheadline, content,
+                                            QFont::DemiBold));
+    defaults->addWidget(SettingsLook::label(QStringLiteral("These apps are excluded by default to protect sensitive data"),
+                                            Text::Caption, content, QFont::Normal, SettingsLook::secondary(palette())));
+    auto *defaultRows = new QVBoxLayout;
+    defaultRows->setSpacing(6);
+    for (const QString &name : ExcludedApps::defaults) {
+        auto *row = new ExcludedAppRow(name, content);
+        connect(row, &ExcludedAppRow::buttonClicked, this, [this, name] { m_model->toggleDefaultApp(name); });
+        defaultRows->addWidget(row);
+        m_defaultRows.append(row);
+    }
+    defaults->addLayout(defaultRows);
+    stack->addLayout(defaults);
+    stack->addSpacing(12);
+    stack->addWidget(SettingsLook::divider(content));
+
+    m_customSection->setParent(content);
+    auto *custom = new QVBoxLayout(m_customSection);
+    custom->setContentsMargins(0, 0, 0, 0);
+    custom->setSpacing(8);
+    custom->addWidget(m_customTitle);
+    m_customLayout->setSpacing(6);
+    custom->addLayout(m_customLayout);
+    stack->addWidget(m_customSection);
+    stack->addStretch();
+
+    connect(m_model, &ExcludedAppsModel::changed, this, &ExcludedAppsTab::refresh);
+    refresh();
+}
+
+QString ExcludedAppsTab::customTitle() const
+{
+    return m_customSection->isHidden() ? QString() : m_customTitle->text();
+}
+
+void ExcludedAppsTab::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Picks up what was written elsewhere while the tab was hidden.
+    m_model->loadStoredExcludedApps();
+}
+
+void ExcludedAppsTab::showAddAppSheet()
+{
+    auto *sheet = new AddExcludedAppSheet(*m_model, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+}
+
+void ExcludedAppsTab::refresh()
+{
+    for (ExcludedAppRow *row : std::as_const(m_defaultRows))
+        row->setKind(m_model->isProtected(row->name()) ? ExcludedAppRow::Kind::Protected
+                                                       : ExcludedAppRow::Kind::NotProtected);
+
+    // A click on a row's button lands here: let that row finish its signal first.
+    for (ExcludedAppRow *row : std::as_const(m_customRows)) {
+        row->hide();
+        row->deleteLater();
+    }
+    m_customRows.clear();
+    const QStringList custom = m_model->customExcludedApps();
+    for (qsizetype i = 0; i < custom.size(); ++i) {
+        const QString &name = custom.at(i);
+        // Rows of one stored name look alike: number them.
+        qsizetype occurrence = 0;
+        qsizetype total = 0;
+        for (qsizetype j = 0; j < custom.size(); ++j) {
+            if (ExcludedApps::namesEqual(custom.at(j), name)) {
+                ++total;
+                if (j <= i)
+                    ++occurrence;
+            }
+        }
+        auto *row = new ExcludedAppRow(name, m_customSection);
+        row->setKind(ExcludedAppRow::Kind::Custom,
+                     total > 1 ? QStringLiteral("%1 of %2").arg(occurrence).arg(total) : QString());
+        connect(row, &ExcludedAppRow::buttonClicked, this, [this, name] { m_model->removeCustomApp(name); });
+        m_customLayout->addWidget(row);
+        m_customRows.append(row);
+    }
+    m_customTitle->setText(QStringLiteral("Custom Excluded Apps (") + QString::number(custom.size()) + u')');
+    m_customSection->setVisible(!custom.isEmpty());
+}
