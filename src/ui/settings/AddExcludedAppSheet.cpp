@@ -99,8 +99,8 @@ AddExcludedAppSheet::AddExcludedAppSheet(ExcludedAppsModel &excludedApps, QWidge
     listedLayout->addWidget(scroll);
     m_content->addWidget(listed);
 
-    m_content->setMaximumHeight(kContentMaxHeight);
-    m_content->setMinimumHeight(120);
+    // One height for the three states, so the sheet keeps its size as they change.
+    m_content->setFixedHeight(kContentMaxHeight);
     layout->addWidget(m_content);
 
     auto *buttons = new QHBoxLayout;
@@ -121,6 +121,7 @@ AddExcludedAppSheet::AddExcludedAppSheet(ExcludedAppsModel &excludedApps, QWidge
     });
     connect(m_model, &AddExcludedAppModel::changed, this, &AddExcludedAppSheet::refresh);
     refresh();
+    resize(400, sizeHint().height());
 }
 
 QString AddExcludedAppSheet::selectionText() const

@@ -13,6 +13,12 @@
 
 using SettingsLook::Text;
 
+// The settings' own drawings live in a static library: register them before use.
+static void initSettingsResources()
+{
+    Q_INIT_RESOURCE(settings);
+}
+
 ExcludedAppsTab::ExcludedAppsTab(QWidget *parent)
     : QWidget(parent)
     , m_model(new ExcludedAppsModel(this))
@@ -21,6 +27,7 @@ ExcludedAppsTab::ExcludedAppsTab(QWidget *parent)
     , m_customTitle(SettingsLook::label(QString(), Text::Subheadline, m_customSection, QFont::DemiBold))
     , m_customLayout(new QVBoxLayout)
 {
+    initSettingsResources();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
