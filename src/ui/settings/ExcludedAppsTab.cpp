@@ -7,6 +7,7 @@
 #include "ui/settings/ExcludedAppsModel.h"
 #include "ui/settings/SettingsLook.h"
 
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -53,8 +54,15 @@ ExcludedAppsTab::ExcludedAppsTab(QWidget *parent)
     stack->setContentsMargins(16, 16, 16, 16);
 
     m_addButton->setParent(content);
-    m_addButton->setIcon(SvgPixmap::icon(QStringLiteral(":/icons/plus-circle-fill.svg"), QSize(16, 16), Qt::white));
-    m_addButton->setIconSize(QSize(16, 16));
+    // The symbol with 8 of room before the text.
+    const qreal ratio = devicePixelRatioF();
+    QPixmap symbol(QSize(24, 16) * ratio);
+    symbol.setDevicePixelRatio(ratio);
+    symbol.fill(Qt::transparent);
+    QPainter(&symbol).drawPixmap(
+        0, 0, SvgPixmap::render(QStringLiteral(":/icons/plus-circle-fill.svg"), QSize(16, 16), ratio, Qt::white));
+    m_addButton->setIcon(symbol);
+    m_addButton->setIconSize(QSize(24, 16));
     m_addButton->setToolTip(QStringLiteral("Add a new app to exclude from clipboard history"));
     m_addButton->setCursor(Qt::PointingHandCursor);
     QFont addFont = m_addButton->font();
