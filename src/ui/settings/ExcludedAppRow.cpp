@@ -58,7 +58,7 @@ void ExcludedAppRow::setKind(Kind kind, const QString &note)
                     QStringLiteral(":/icons/trash-fill.svg"), red, kRemoveTip, 0.08};
         case Kind::NotProtected:
             return {QStringLiteral(":/icons/circle.svg"), SettingsLook::gray(), QStringLiteral("Not protected"),
-                    QStringLiteral(":/icons/plus-circle.svg"), green, QStringLiteral("Re-enable protection for this app"),
+                    QStringLiteral(":/settings/plus-circle.svg"), green, QStringLiteral("Re-enable protection for this app"),
                     0.05};
         case Kind::Custom:
             break;

@@ -60,7 +60,7 @@ ExcludedAppsTab::ExcludedAppsTab(QWidget *parent)
     symbol.setDevicePixelRatio(ratio);
     symbol.fill(Qt::transparent);
     QPainter(&symbol).drawPixmap(
-        0, 0, SvgPixmap::render(QStringLiteral(":/icons/plus-circle-fill.svg"), QSize(16, 16), ratio, Qt::white));
+        0, 0, SvgPixmap::render(QStringLiteral(":/settings/plus-circle-fill.svg"), QSize(16, 16), ratio, Qt::white));
     m_addButton->setIcon(symbol);
     m_addButton->setIconSize(QSize(24, 16));
     m_addButton->setToolTip(QStringLiteral("Add a new app to exclude from clipboard history"));
