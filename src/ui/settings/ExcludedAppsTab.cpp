@@ -6,6 +6,7 @@
 #include "ui/settings/ExcludedAppRow.h"
 #include "ui/settings/ExcludedAppsModel.h"
 #include "ui/settings/SettingsLook.h"
+#include "ui/settings/SettingsStyle.h"
 
 #include <QPainter>
 #include <QPushButton>
@@ -13,12 +14,6 @@
 #include <QVBoxLayout>
 
 using SettingsLook::Text;
-
-// The settings' own drawings live in a static library: register them before use.
-static void initSettingsResources()
-{
-    Q_INIT_RESOURCE(settings);
-}
 
 ExcludedAppsTab::ExcludedAppsTab(QWidget *parent)
     : QWidget(parent)
