@@ -2,7 +2,7 @@
 
 #include "ui/settings/AddExcludedAppModel.h"
 #include "ui/settings/ApplicationPickRow.h"
-#include "ui/settings/SettingsLook.h"
+#include "ui/settings/SettingsStyle.h"
 
 #include <QHBoxLayout>
 #include <QProgressBar>
@@ -10,8 +10,6 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-
-using SettingsLook::Text;
 
 namespace {
 constexpr int kContentMaxHeight = 250;
@@ -22,7 +20,7 @@ const QStringList kStateNames = {QStringLiteral("Empty"), QStringLiteral("Loadin
 AddExcludedAppSheet::AddExcludedAppSheet(ExcludedAppsModel &excludedApps, QWidget *parent)
     : QDialog(parent)
     , m_model(new AddExcludedAppModel(excludedApps, this))
-    , m_selection(SettingsLook::label(QString(), Text::Caption2, this, QFont::Medium, HistoryColors::blue()))
+    , m_selection(SettingsStyle::label(QString(), SettingsStyle::weighted(SettingsStyle::caption2(font()), QFont::Medium)))
     , m_content(new QStackedWidget(this))
     , m_reloadButton(new QPushButton(QStringLiteral("Reload Applications")))
     , m_rowLayout(new QVBoxLayout)
@@ -39,11 +37,10 @@ AddExcludedAppSheet::AddExcludedAppSheet(ExcludedAppsModel &excludedApps, QWidge
 
     auto *header = new QVBoxLayout;
     header->setSpacing(8);
-    header->addWidget(SettingsLook::label(QStringLiteral("Add Excluded Apps"), Text::Headline, this));
-    auto *caption = SettingsLook::label(QStringLiteral("Select installed applications to exclude from clipboard history"),
-                                        Text::Caption, this, QFont::Normal, SettingsLook::secondary(palette()));
-    caption->setWordWrap(true);
-    header->addWidget(caption);
+    header->addWidget(SettingsStyle::label(QStringLiteral("Add Excluded Apps"), SettingsStyle::headline(font())));
+    header->addWidget(
+        SettingsStyle::caption(QStringLiteral("Select installed applications to exclude from clipboard history"), font()));
+    SettingsStyle::setTextColor(m_selection, HistoryColors::blue());
     header->addWidget(m_selection);
     layout->addLayout(header);
 
@@ -52,11 +49,10 @@ AddExcludedAppSheet::AddExcludedAppSheet(ExcludedAppsModel &excludedApps, QWidge
     auto *emptyLayout = new QVBoxLayout(empty);
     emptyLayout->setSpacing(8);
     emptyLayout->addStretch();
-    emptyLayout->addWidget(SettingsLook::label(QStringLiteral("No apps available"), Text::Caption, empty, QFont::Normal,
-                                               SettingsLook::secondary(palette())),
+    emptyLayout->addWidget(SettingsStyle::label(QStringLiteral("No apps available"), SettingsStyle::caption(font()), true),
                            0, Qt::AlignHCenter);
     m_reloadButton->setParent(empty);
-    m_reloadButton->setFont(SettingsLook::font(m_reloadButton->font(), Text::Caption2));
+    m_reloadButton->setFont(SettingsStyle::caption2(m_reloadButton->font()));
     m_reloadButton->setAutoDefault(false);
     connect(m_reloadButton, &QPushButton::clicked, m_model, &AddExcludedAppModel::loadApplications);
     emptyLayout->addWidget(m_reloadButton, 0, Qt::AlignHCenter);
@@ -74,8 +70,8 @@ AddExcludedAppSheet::AddExcludedAppSheet(ExcludedAppsModel &excludedApps, QWidge
     progress->setFixedSize(64, 10);
     progress->setAccessibleName(QStringLiteral("Loading applications..."));
     loadingLayout->addWidget(progress);
-    loadingLayout->addWidget(SettingsLook::label(QStringLiteral("Loading applications..."), Text::Caption, loading,
-                                                 QFont::Normal, SettingsLook::secondary(palette())));
+    loadingLayout->addWidget(
+        SettingsStyle::label(QStringLiteral("Loading applications..."), SettingsStyle::caption(font()), true));
     loadingLayout->addStretch();
     m_content->addWidget(loading);
 
@@ -84,8 +80,8 @@ AddExcludedAppSheet::AddExcludedAppSheet(ExcludedAppsModel &excludedApps, QWidge
     auto *listedLayout = new QVBoxLayout(listed);
     listedLayout->setContentsMargins(0, 0, 0, 0);
     listedLayout->setSpacing(8);
-    listedLayout->addWidget(SettingsLook::label(QStringLiteral("Available Apps"), Text::Caption, listed, QFont::DemiBold,
-                                                SettingsLook::secondary(palette())));
+    listedLayout->addWidget(SettingsStyle::label(
+        QStringLiteral("Available Apps"), SettingsStyle::weighted(SettingsStyle::caption(font()), QFont::DemiBold), true));
     auto *scroll = new QScrollArea(listed);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -2,7 +2,7 @@
 
 #include "ui/history/SvgPixmap.h"
 #include "ui/settings/AddExcludedAppModel.h"
-#include "ui/settings/SettingsLook.h"
+#include "ui/settings/SettingsStyle.h"
 
 #include <QHBoxLayout>
 #include <QStyle>
@@ -24,10 +24,9 @@ ApplicationPickRow::ApplicationPickRow(const QString &name, QWidget *parent)
     layout->addWidget(m_symbol, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(SettingsLook::label(name, SettingsLook::Text::Body, this));
+    texts->addWidget(SettingsStyle::label(name, font()));
     if (!AddExcludedAppModel::canBePicked(name)) {
-        m_reason = SettingsLook::label(commaReason, SettingsLook::Text::Caption2, this, QFont::Normal,
-                                       SettingsLook::secondary(palette()));
+        m_reason = SettingsStyle::label(commaReason, SettingsStyle::caption2(font()), true);
         m_reason->setWordWrap(true);
         texts->addWidget(m_reason);
         setAccessibleDescription(commaReason);
@@ -45,7 +44,7 @@ void ApplicationPickRow::setPicked(bool picked)
     m_symbol->setPixmap(SvgPixmap::render(picked ? QStringLiteral(":/icons/check-circle.svg")
                                                  : QStringLiteral(":/icons/circle.svg"),
                                           QSize(16, 16), devicePixelRatioF(),
-                                          picked ? HistoryColors::blue() : SettingsLook::gray()));
+                                          picked ? HistoryColors::blue() : SettingsStyle::gray()));
     update();
 }
 
@@ -57,7 +56,7 @@ QString ApplicationPickRow::reason() const
 void ApplicationPickRow::paintEvent(QPaintEvent *)
 {
     if (m_picked)
-        SettingsLook::paintRoundedBackground(this, SettingsLook::withOpacity(HistoryColors::blue(), 0.1), 6);
+        SettingsStyle::paintRoundedBackground(this, SettingsStyle::withOpacity(HistoryColors::blue(), 0.1), 6);
     if (hasFocus()) {
         QPainter painter(this);
         QStyleOptionFocusRect option;

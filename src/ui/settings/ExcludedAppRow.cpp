@@ -1,7 +1,7 @@
 #include "ui/settings/ExcludedAppRow.h"
 
 #include "ui/history/SvgPixmap.h"
-#include "ui/settings/SettingsLook.h"
+#include "ui/settings/SettingsStyle.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>
@@ -15,7 +15,7 @@ ExcludedAppRow::ExcludedAppRow(const QString &name, QWidget *parent)
     : QWidget(parent)
     , m_name(name)
     , m_symbol(new QLabel(this))
-    , m_status(SettingsLook::label(QString(), SettingsLook::Text::Caption2, this))
+    , m_status(SettingsStyle::label(QString(), SettingsStyle::caption2(font())))
     , m_button(new QToolButton(this))
 {
     auto *layout = new QHBoxLayout(this);
@@ -25,7 +25,7 @@ ExcludedAppRow::ExcludedAppRow(const QString &name, QWidget *parent)
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(SettingsLook::label(name, SettingsLook::Text::Body, this, QFont::Medium));
+    texts->addWidget(SettingsStyle::label(name, SettingsStyle::weighted(font(), QFont::Medium)));
     texts->addWidget(m_status);
     layout->addLayout(texts);
     layout->addStretch();
@@ -57,7 +57,7 @@ void ExcludedAppRow::setKind(Kind kind, const QString &note)
             return {QStringLiteral(":/icons/check-circle.svg"), green, QStringLiteral("Protected"),
                     QStringLiteral(":/icons/trash-fill.svg"), red, kRemoveTip, 0.08};
         case Kind::NotProtected:
-            return {QStringLiteral(":/icons/circle.svg"), SettingsLook::gray(), QStringLiteral("Not protected"),
+            return {QStringLiteral(":/icons/circle.svg"), SettingsStyle::gray(), QStringLiteral("Not protected"),
                     QStringLiteral(":/settings/plus-circle.svg"), green, QStringLiteral("Re-enable protection for this app"),
                     0.05};
         case Kind::Custom:
@@ -69,13 +69,11 @@ void ExcludedAppRow::setKind(Kind kind, const QString &note)
 
     m_symbol->setPixmap(SvgPixmap::render(look.symbol, QSize(18, 18), devicePixelRatioF(), look.color));
     m_status->setText(note.isEmpty() ? look.status : look.status + QStringLiteral(" · ") + note);
-    QPalette palette = m_status->palette();
-    palette.setColor(QPalette::WindowText, look.color);
-    m_status->setPalette(palette);
+    SettingsStyle::setTextColor(m_status, look.color);
     m_button->setIcon(SvgPixmap::icon(look.buttonIcon, QSize(12, 12), look.buttonColor));
     m_button->setToolTip(look.tip);
     m_button->setAccessibleName(look.tip);
-    m_background = SettingsLook::withOpacity(look.color, look.opacity);
+    m_background = SettingsStyle::withOpacity(look.color, look.opacity);
     update();
 }
 
@@ -86,5 +84,5 @@ QString ExcludedAppRow::statusText() const
 
 void ExcludedAppRow::paintEvent(QPaintEvent *)
 {
-    SettingsLook::paintRoundedBackground(this, m_background, 8);
+    SettingsStyle::paintRoundedBackground(this, m_background, 8);
 }

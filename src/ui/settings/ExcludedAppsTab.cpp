@@ -5,7 +5,6 @@
 #include "ui/settings/AddExcludedAppSheet.h"
 #include "ui/settings/ExcludedAppRow.h"
 #include "ui/settings/ExcludedAppsModel.h"
-#include "ui/settings/SettingsLook.h"
 #include "ui/settings/SettingsStyle.h"
 
 #include <QPainter>
@@ -13,14 +12,12 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-using SettingsLook::Text;
-
 ExcludedAppsTab::ExcludedAppsTab(QWidget *parent)
     : QWidget(parent)
     , m_model(new ExcludedAppsModel(this))
     , m_addButton(new QPushButton(QStringLiteral("Add Custom Excluded App")))
     , m_customSection(new QWidget)
-    , m_customTitle(SettingsLook::label(QString(), Text::Subheadline, m_customSection, QFont::DemiBold))
+    , m_customTitle(SettingsStyle::label(QString(), SettingsStyle::subheadline(font())))
     , m_customLayout(new QVBoxLayout)
 {
     initSettingsResources();
@@ -31,11 +28,11 @@ ExcludedAppsTab::ExcludedAppsTab(QWidget *parent)
     auto *header = new QVBoxLayout;
     header->setSpacing(4);
     header->setContentsMargins(16, 16, 16, 16);
-    header->addWidget(SettingsLook::label(QStringLiteral("Privacy Settings"), Text::Headline, this));
-    header->addWidget(SettingsLook::label(QStringLiteral("Exclude apps from clipboard history to protect sensitive data"),
-                                          Text::Caption, this, QFont::Normal, SettingsLook::secondary(palette())));
+    header->addWidget(SettingsStyle::label(QStringLiteral("Privacy Settings"), SettingsStyle::headline(font())));
+    header->addWidget(
+        SettingsStyle::caption(QStringLiteral("Exclude apps from clipboard history to protect sensitive data"), font()));
     layout->addLayout(header);
-    layout->addWidget(SettingsLook::divider(this));
+    layout->addWidget(SettingsStyle::divider());
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -70,14 +67,13 @@ ExcludedAppsTab::ExcludedAppsTab(QWidget *parent)
     connect(m_addButton, &QPushButton::clicked, this, &ExcludedAppsTab::showAddAppSheet);
     stack->addWidget(m_addButton);
     stack->addSpacing(12);
-    stack->addWidget(SettingsLook::divider(content));
+    stack->addWidget(SettingsStyle::divider());
 
     auto *defaults = new QVBoxLayout;
     defaults->setSpacing(8);
-    defaults->addWidget(SettingsLook::label(QStringLiteral("Default Protected Apps"), Text::Subheadline, content,
-                                            QFont::DemiBold));
-    defaults->addWidget(SettingsLook::label(QStringLiteral("These apps are excluded by default to protect sensitive data"),
-                                            Text::Caption, content, QFont::Normal, SettingsLook::secondary(palette())));
+    defaults->addWidget(SettingsStyle::label(QStringLiteral("Default Protected Apps"), SettingsStyle::subheadline(font())));
+    defaults->addWidget(
+        SettingsStyle::caption(QStringLiteral("These apps are excluded by default to protect sensitive data"), font()));
     auto *defaultRows = new QVBoxLayout;
     defaultRows->setSpacing(6);
     for (const QString &name : ExcludedApps::defaults) {
@@ -89,9 +85,10 @@ ExcludedAppsTab::ExcludedAppsTab(QWidget *parent)
     defaults->addLayout(defaultRows);
     stack->addLayout(defaults);
     stack->addSpacing(12);
-    stack->addWidget(SettingsLook::divider(content));
+    stack->addWidget(SettingsStyle::divider());
 
     m_customSection->setParent(content);
+    m_customTitle->setParent(m_customSection);
     auto *custom = new QVBoxLayout(m_customSection);
     custom->setContentsMargins(0, 0, 0, 0);
     custom->setSpacing(8);
