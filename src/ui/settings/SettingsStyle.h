@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
+#include <QVBoxLayout>
 
 // The text styles and small pieces the settings tabs share, derived from the
 // widget's own font and palette.
@@ -53,6 +54,16 @@ inline QFrame *divider()
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     return line;
+}
+
+// A divider with room above and below it.
+inline QWidget *paddedDivider(int padding)
+{
+    auto *holder = new QWidget;
+    auto *layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, padding, 0, padding);
+    layout->addWidget(divider());
+    return holder;
 }
 
 inline void setTextColor(QWidget *widget, const QColor &color)
