@@ -67,7 +67,7 @@ ExcludedAppsTab::ExcludedAppsTab(QWidget *parent)
     connect(m_addButton, &QPushButton::clicked, this, &ExcludedAppsTab::showAddAppSheet);
     stack->addWidget(m_addButton);
     stack->addSpacing(12);
-    stack->addWidget(SettingsStyle::divider());
+    stack->addWidget(SettingsStyle::paddedDivider(8));
 
     auto *defaults = new QVBoxLayout;
     defaults->setSpacing(8);
@@ -85,7 +85,7 @@ ExcludedAppsTab::ExcludedAppsTab(QWidget *parent)
     defaults->addLayout(defaultRows);
     stack->addLayout(defaults);
     stack->addSpacing(12);
-    stack->addWidget(SettingsStyle::divider());
+    stack->addWidget(SettingsStyle::paddedDivider(8));
 
     m_customSection->setParent(content);
     m_customTitle->setParent(m_customSection);
