@@ -190,6 +190,12 @@ void AppDelegate::createClipboardWindow()
     window->setFixedSize(window->sizeHint());
     window->move(frame.topLeft());
     m_clipboardWindow = window;
+    // The window has no close control of its own, but window managers add one: it hides the
+    // window as the in-app close button does, and monitoring goes on.
+    window->setWindowManagerCloseHandler([this] {
+        if (isHistoryWindowVisible())
+            toggleClipboardHistoryWindow();
+    });
     connect(window, &AppWindow::willClose, this, [this] {
         Console::line(QStringLiteral("Clipboard window closed - stopping pasteboard monitoring"));
         if (m_pasteboardWatcher)

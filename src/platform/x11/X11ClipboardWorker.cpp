@@ -31,7 +31,7 @@ X11ClipboardWorker::X11ClipboardWorker(std::unique_ptr<X11Display> connection, i
                                        Callbacks callbacks)
     : m_connection(std::move(connection))
     , m_display(m_connection->get())
-    , m_errorTrap(m_display)
+    , m_errorTrap(std::make_unique<X11ErrorTrap>(m_display))
     , m_window(XCreateSimpleWindow(m_display, m_connection->root(), -10, -10, 1, 1, 0, 0, 0))
     , m_atoms(m_display)
     , m_callbacks(std::move(callbacks))
@@ -68,6 +68,9 @@ X11ClipboardWorker::~X11ClipboardWorker()
     m_thread.join();
     close(m_wakeRead);
     close(m_wakeWrite);
+    // Its last wait would never end on a connection lost while this thread read from it.
+    if (m_connection->isLost())
+        static_cast<void>(m_errorTrap.release());
     // The connection closes with its member; with it go our window and our ownership.
 }
 
@@ -106,6 +109,9 @@ void X11ClipboardWorker::run()
             XNextEvent(m_display, &event);
             dispatch(event);
         }
+        // Without a server there is nothing left to follow or serve.
+        if (m_connection->isLost())
+            return;
 
         pollfd fds[2] = {{ConnectionNumber(m_display), POLLIN, 0}, {m_wakeRead, POLLIN, 0}};
         poll(fds, 2, pollTimeout());

@@ -63,7 +63,7 @@ private:
     Display *m_display;
     // Held for the connection's life: requests to other clients' windows fail whenever those
     // windows vanish, which is no fault of ours.
-    X11ErrorTrap m_errorTrap;
+    std::unique_ptr<X11ErrorTrap> m_errorTrap;
     Window m_window;
     X11ClipboardAtoms m_atoms;
     Callbacks m_callbacks;

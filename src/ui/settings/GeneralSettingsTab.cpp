@@ -15,15 +15,7 @@
 
 namespace {
 constexpr QSize kStatusSymbolSize(22, 22);
-
-QWidget *paddedDivider()
-{
-    auto *holder = new QWidget;
-    auto *layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(0, 8, 0, 8);
-    layout->addWidget(SettingsStyle::divider());
-    return holder;
-}
+constexpr int kDividerPadding = 8;
 }
 
 GeneralSettingsTab::GeneralSettingsTab(QWidget *parent)
@@ -53,24 +45,24 @@ GeneralSettingsTab::GeneralSettingsTab(QWidget *parent)
         QStringLiteral("When enabled, clipboard items will be copied even if the window is not visible"),
         QStringLiteral("When enabled, clipboard items will be copied even if the clipboard window is not visible"),
         &GeneralSettingsModel::changeCopyWhenHidden);
-    column->addWidget(paddedDivider());
+    column->addWidget(SettingsStyle::paddedDivider(kDividerPadding));
     m_toggleActionMenuGlobal = addToggle(
         column, QStringLiteral("Toggle Action Menu Globally"),
         QStringLiteral("When enabled, action menu shortcut works even when app is not focused"),
         QStringLiteral("When enabled, the action menu toggle shortcut works globally even when the app is not in focus"),
         &GeneralSettingsModel::changeToggleActionMenuGlobal);
-    column->addWidget(paddedDivider());
+    column->addWidget(SettingsStyle::paddedDivider(kDividerPadding));
     const QString loginText = QStringLiteral("Start Tallyclip automatically when you log in");
     m_launchAtLogin = addToggle(column, QStringLiteral("Launch at Login"), loginText, loginText,
                                 &GeneralSettingsModel::changeLaunchAtLogin);
-    column->addWidget(paddedDivider());
+    column->addWidget(SettingsStyle::paddedDivider(kDividerPadding));
     m_enableCleanupTimer = addToggle(column, QStringLiteral("Automatic Cleanup"),
                                      QStringLiteral("Automatically remove clipboard items older than 1 week"),
                                      QStringLiteral("Automatically remove clipboard items older than 1 week every hour"),
                                      &GeneralSettingsModel::changeEnableCleanupTimer);
-    column->addWidget(paddedDivider());
+    column->addWidget(SettingsStyle::paddedDivider(kDividerPadding));
     column->addWidget(permissionRow());
-    column->addWidget(paddedDivider());
+    column->addWidget(SettingsStyle::paddedDivider(kDividerPadding));
     column->addWidget(helpSection());
     column->addStretch(1);
     scroll->setWidget(content);
