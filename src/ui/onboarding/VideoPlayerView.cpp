@@ -17,10 +17,10 @@ namespace {
 constexpr qreal kCornerRadius = 12;
 constexpr int kShadowRoom = 16;
 constexpr QRect kFrame(kShadowRoom, kShadowRoom, 500, 280);
+// WebM with VP8: GStreamer's "good" plugins play it, and it stays small.
+const QLatin1String kVideoExtension("webm");
 }
 
-// WebM with VP8: GStreamer's "good" plugins play it, and it stays small.
-const QString VideoPlayerView::videoExtension = QStringLiteral("webm");
 
 VideoPlayerView::VideoPlayerView(const QString &videoName, QWidget *parent)
     : QWidget(parent)
@@ -75,7 +75,7 @@ void VideoPlayerView::pause()
 
 void VideoPlayerView::loadVideo()
 {
-    const QString fileName = m_videoName + QLatin1Char('.') + videoExtension;
+    const QString fileName = m_videoName + QLatin1Char('.') + kVideoExtension;
     const QString path = QStringLiteral(":/onboarding/") + fileName;
     if (!QFile::exists(path)) {
         Console::line(QStringLiteral("⚠️ Video file '%1' not found in Resources").arg(fileName));

@@ -12,13 +12,9 @@ class VideoPlayerView : public QWidget
 {
     Q_OBJECT
 public:
-    // The extension of the demo videos among the resources.
-    static const QString videoExtension;
-
     explicit VideoPlayerView(const QString &videoName, QWidget *parent = nullptr);
     ~VideoPlayerView() override;
 
-    bool hasPlayer() const { return m_player != nullptr; }
     // The 500×280 video frame inside the view, which leaves room for the shadow.
     QRect frameRect() const;
     // The page is left: the demo stops where it is.

@@ -4,7 +4,6 @@
 #include "platform/LaunchAtLogin.h"
 #include "store/SettingsKeys.h"
 #include "store/SettingsStore.h"
-#include "ui/history/HistoryColors.h"
 #include "ui/history/SvgPixmap.h"
 #include "ui/onboarding/OnboardingResources.h"
 #include "ui/onboarding/WalkthroughColors.h"
