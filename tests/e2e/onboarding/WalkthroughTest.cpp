@@ -116,7 +116,8 @@ QImage WalkthroughTest::counterOnPage(int index)
     while (m_view->currentPage() > index)
         m_view->goToPreviousPage();
     // The page has slid into its place.
-    QTest::qWaitFor([&] { return m_view->findChildren<WalkthroughPageView *>().size() == 1; }, 2000);
+    if (!QTest::qWaitFor([&] { return m_view->findChildren<WalkthroughPageView *>().size() == 1; }, 2000))
+        return QImage();
     QLabel *counter = m_view->findChild<QLabel *>(QStringLiteral("counter"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     return m_view->grab(QRect(counter->mapTo(m_view.get(), QPoint()), counter->size())).toImage();
