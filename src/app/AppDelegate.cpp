@@ -17,14 +17,13 @@
 #include "store/SettingsKeys.h"
 #include "store/SettingsStore.h"
 #include "ui/history/ClipboardView.h"
+#include "ui/onboarding/WalkthroughView.h"
+#include "ui/settings/PreferencesWindow.h"
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QLabel>
-#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 AppDelegate *g_shared = nullptr;
@@ -215,7 +214,7 @@ void AppDelegate::presentClipboardWindow()
 void AppDelegate::showPreferences()
 {
     if (m_prefsWindow) {
-        m_prefsWindow->show();
+        m_prefsWindow->showNormal();
         m_prefsWindow->raise();
         m_prefsWindow->activateWindow();
         return;
@@ -225,16 +224,20 @@ void AppDelegate::showPreferences()
         Console::line(QStringLiteral("✗ No screen available: the settings window cannot be shown"));
         return;
     }
-    auto *window = new AppWindow(QStringLiteral("Settings"), Qt::Window);
-    auto *placeholder = new QLabel(QStringLiteral("Tallyclip's settings are not available in this version."));
-    placeholder->setAlignment(Qt::AlignCenter);
-    window->setContent(placeholder);
-    window->resize(600, 500);
-    window->move(frame.center() - QPoint(300, 250));
+    // Closable and minimisable; a fixed size, so neither resizable nor maximisable.
+    auto *window = new AppWindow(QStringLiteral("Settings"),
+                                 Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                     Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                     Qt::WindowCloseButtonHint);
+    window->setContent(new PreferencesWindow(window));
+    window->setFixedSize(600, 500);
+    window->move(frame.x() + frame.width() / 2 - 300, frame.y() + frame.height() / 2 - 250);
     m_prefsWindow = window;
-    connect(window, &AppWindow::willClose, this, [this] {
-        if (m_prefsWindow)
-            m_prefsWindow->deleteLater();
+    connect(window, &AppWindow::willClose, this, [this, window] {
+        // Forgotten at once: asking again, even before the old window is gone, opens a new one.
+        if (m_prefsWindow == window)
+            m_prefsWindow = nullptr;
+        window->deleteLater();
     });
     window->show();
     window->raise();
@@ -247,31 +250,15 @@ void AppDelegate::showWalkthroughWindow()
         return;
     const QRect frame = availableGeometry();
     auto *window = new AppWindow(QStringLiteral("Get Started with Tallyclip"), Qt::Window);
-    auto *content = new QWidget(window);
-    auto *layout = new QVBoxLayout(content);
-    auto *welcome = new QLabel(QStringLiteral(
-        "Tallyclip keeps the texts you copy.\n\n"
-        "Super+Shift+C shows and hides the history.\n"
-        "Ctrl+Shift+1 … Ctrl+Shift+0 paste the first ten entries.\n"
-        "Super+Shift+V pastes and deletes the newest, Super+Shift+B the oldest."));
-    welcome->setAlignment(Qt::AlignCenter);
-    auto *done = new QPushButton(QStringLiteral("Get Started"));
-    layout->addStretch();
-    layout->addWidget(welcome);
-    layout->addWidget(done, 0, Qt::AlignCenter);
-    layout->addStretch();
-    window->setContent(content);
+    window->setContent(new WalkthroughView(false, window));
     window->resize(700, 580);
     if (!frame.isNull())
         window->move(frame.center() - QPoint(350, 290));
     m_walkthroughWindow = window;
-    connect(done, &QPushButton::clicked, window, [window] {
-        SettingsStore::standard().setBool(SettingsKey::hasSeenWalkthrough, true);
-        window->close();
-    });
-    connect(window, &AppWindow::willClose, this, [this] {
-        if (m_walkthroughWindow)
-            m_walkthroughWindow->deleteLater();
+    connect(window, &AppWindow::willClose, this, [this, window] {
+        if (m_walkthroughWindow == window)
+            m_walkthroughWindow = nullptr;
+        window->deleteLater();
     });
     window->show();
 }

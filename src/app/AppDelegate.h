@@ -32,11 +32,11 @@ public:
     void showPreferences() override;
     bool isHistoryWindowVisible() const override;
     bool hasFocusedWindow() const override;
+    void startCleanupTimer() override;
+    void stopCleanupTimer() override;
 
     void showWalkthroughWindow();
     void quitApp();
-    void startCleanupTimer();
-    void stopCleanupTimer();
 
     PasteboardWatcher *pasteboardWatcher() const { return m_pasteboardWatcher; }
     AppWindow *clipboardWindow() const { return m_clipboardWindow; }

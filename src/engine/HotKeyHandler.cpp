@@ -155,6 +155,9 @@ void HotKeyHandler::handleLocalKeyDown(quint32 keycode, quint32 state)
     const WindowControl *windows = WindowControl::shared();
     if (!windows || !windows->isHistoryWindowVisible())
         return;
+    // A press being recorded as a shortcut is not one to act on.
+    if (shortcuts().isRecording())
+        return;
 
     SettingsStore &settings = SettingsStore::standard();
     struct LocalKey

@@ -1,7 +1,8 @@
 #pragma once
 
-// What the engine and the views need of Tallyclip's windows. The application
-// implements it and registers itself with setShared() at start-up.
+// What the engine and the views need of the running application: its windows
+// and its hourly cleanup. The application implements it and registers itself
+// with setShared() at start-up.
 class WindowControl
 {
 public:
@@ -12,6 +13,8 @@ public:
     virtual bool isHistoryWindowVisible() const = 0;
     // True when one of Tallyclip's own windows has the keyboard focus.
     virtual bool hasFocusedWindow() const = 0;
+    virtual void startCleanupTimer() = 0;
+    virtual void stopCleanupTimer() = 0;
 
     // The running application's windows; null before start-up and after it
     // unregistered itself (setShared(nullptr)), when callers do nothing.

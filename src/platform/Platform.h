@@ -8,6 +8,7 @@ class PermissionCheck;
 class UrlOpener;
 class AlertPresenter;
 class ShortcutService;
+class LoginItemService;
 
 // The platform services the engine and the views call. main() installs the
 // X11 side, tests install the fakes; nobody else knows which side it is.
@@ -21,6 +22,7 @@ struct Platform
     UrlOpener *urls = nullptr;
     AlertPresenter *alerts = nullptr;
     ShortcutService *shortcuts = nullptr;
+    LoginItemService *loginItems = nullptr;
 
     static Platform &current();
     static void install(const Platform &platform);

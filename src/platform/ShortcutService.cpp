@@ -77,33 +77,64 @@ std::optional<Shortcut> ShortcutService::currentShortcut(const QString &name) co
     return entry->defaultShortcut;
 }
 
-void ShortcutService::setShortcut(const QString &name, std::optional<Shortcut> shortcut)
+bool ShortcutService::setShortcut(const QString &name, std::optional<Shortcut> shortcut)
 {
-    if (!m_entries.contains(name))
-        return;
-    const std::optional<Shortcut> previous = currentShortcut(name);
-    m_settings.setValue(settingsKey(name), toJson(shortcut));
-    rebind(name, previous);
+    return rebind(name, shortcut, [&] { m_settings.setValue(settingsKey(name), toJson(shortcut)); });
 }
 
-void ShortcutService::resetShortcut(const QString &name)
+bool ShortcutService::resetShortcut(const QString &name)
 {
-    if (!m_entries.contains(name))
-        return;
-    const std::optional<Shortcut> previous = currentShortcut(name);
-    m_settings.remove(settingsKey(name));
-    rebind(name, previous);
+    const auto entry = m_entries.constFind(name);
+    if (entry == m_entries.constEnd())
+        return false;
+    return rebind(name, entry->defaultShortcut, [&] { m_settings.remove(settingsKey(name)); });
 }
 
-void ShortcutService::rebind(const QString &name, const std::optional<Shortcut> &previous)
+bool ShortcutService::rebind(const QString &name, const std::optional<Shortcut> &next,
+                             const std::function<void()> &store)
 {
-    if (m_entries.value(name).enabled) {
-        if (previous)
-            ungrab(name, *previous);
-        if (const std::optional<Shortcut> current = currentShortcut(name))
-            grab(name, *current);
+    const auto entry = m_entries.constFind(name);
+    if (entry == m_entries.constEnd())
+        return false;
+    const std::optional<Shortcut> previous = currentShortcut(name);
+    const bool held = grabsHeld(*entry);
+    // The new grab first: when another client holds the combination, the old one is still ours.
+    if (held && next && next != previous && !grab(name, *next)) {
+        ungrab(name, *next);
+        return false;
     }
+    store();
+    if (held && previous && next != previous)
+        ungrab(name, *previous);
     emit shortcutChanged(name);
+    return true;
+}
+
+QString ShortcutService::nameBoundTo(const Shortcut &shortcut, const QString &except) const
+{
+    for (const QString &name : m_order) {
+        if (name != except && currentShortcut(name) == shortcut)
+            return name;
+    }
+    return {};
+}
+
+void ShortcutService::beginRecording()
+{
+    if (m_recordings == 0) {
+        for (const auto &[name, shortcut] : enabledBindings())
+            ungrab(name, shortcut);
+    }
+    ++m_recordings;
+}
+
+void ShortcutService::endRecording()
+{
+    if (m_recordings == 0 || --m_recordings > 0)
+        return;
+    // A combination another client took meanwhile gets the grab-failure line here.
+    for (const auto &[name, shortcut] : enabledBindings())
+        grab(name, shortcut);
 }
 
 QString ShortcutService::shortcutDisplayText(const Shortcut &shortcut) const
@@ -135,7 +166,7 @@ void ShortcutService::enableShortcuts(const QStringList &names)
             continue;
         entry->enabled = true;
         // A combination another client holds stays ungrabbed; the X11 side says so.
-        if (const std::optional<Shortcut> shortcut = currentShortcut(name))
+        if (const std::optional<Shortcut> shortcut = currentShortcut(name); shortcut && !isRecording())
             grab(name, *shortcut);
     }
 }
@@ -146,8 +177,9 @@ void ShortcutService::disableShortcuts(const QStringList &names)
         const auto entry = m_entries.find(name);
         if (entry == m_entries.end() || !entry->enabled)
             continue;
+        const bool held = grabsHeld(*entry);
         entry->enabled = false;
-        if (const std::optional<Shortcut> shortcut = currentShortcut(name))
+        if (const std::optional<Shortcut> shortcut = currentShortcut(name); shortcut && held)
             ungrab(name, *shortcut);
     }
 }
@@ -159,6 +191,8 @@ bool ShortcutService::isEnabled(const QString &name) const
 
 bool ShortcutService::dispatch(quint32 keycode, quint32 state)
 {
+    if (isRecording())
+        return false;
     // Collect first: a handler may enable, disable or rebind names.
     QList<std::function<void()>> handlers;
     for (const QString &name : std::as_const(m_order)) {
@@ -177,6 +211,8 @@ bool ShortcutService::dispatch(quint32 keycode, quint32 state)
 QList<QPair<QString, Shortcut>> ShortcutService::enabledBindings() const
 {
     QList<QPair<QString, Shortcut>> bindings;
+    if (isRecording())
+        return bindings;
     for (const QString &name : m_order) {
         if (!m_entries.value(name).enabled)
             continue;

@@ -28,10 +28,20 @@ public:
 
     // The user's binding, or the default while none was recorded; none when cleared.
     std::optional<Shortcut> currentShortcut(const QString &name) const;
-    // Records (or clears, with nullopt) a binding; re-grabs when the name is enabled.
-    void setShortcut(const QString &name, std::optional<Shortcut> shortcut);
-    // Forgets the user's binding, back to the default.
-    void resetShortcut(const QString &name);
+    // Records (or clears, with nullopt) a binding; moves the grab when the name is enabled.
+    // Returns false, keeping the old binding, when the new combination cannot be grabbed.
+    bool setShortcut(const QString &name, std::optional<Shortcut> shortcut);
+    // Forgets the user's binding, back to the default; false as setShortcut().
+    bool resetShortcut(const QString &name);
+    // The first registered name other than except whose current shortcut is shortcut; empty when none.
+    QString nameBoundTo(const Shortcut &shortcut, const QString &except = {}) const;
+
+    // While a recorder records, no grab is held and no handler runs, so the
+    // combination pressed to be recorded reaches the recorder and nothing else.
+    // Calls nest; the grabs come back when the last recording ends.
+    void beginRecording();
+    void endRecording();
+    bool isRecording() const { return m_recordings > 0; }
 
     // "Ctrl+Shift+1", "Super+Shift+C": modifiers in a fixed order, then the key's label.
     QString shortcutDisplayText(const Shortcut &shortcut) const;
@@ -57,7 +67,8 @@ protected:
     // Runs the handler of every enabled name bound to the pressed combination
     // (lock modifiers ignored). Returns whether one ran.
     bool dispatch(quint32 keycode, quint32 state);
-    // The enabled names with their current shortcuts, for re-grabbing after a keymap change.
+    // The enabled names with their current shortcuts: the grabs held now (none while
+    // recording), for re-grabbing after a keymap change.
     QList<QPair<QString, Shortcut>> enabledBindings() const;
 
 private:
@@ -67,10 +78,13 @@ private:
         std::function<void()> handler;
         bool enabled = false;
     };
-    // After a binding changed: moves the grab of an enabled name from previous to the current one.
-    void rebind(const QString &name, const std::optional<Shortcut> &previous);
+    // Stores next (nullopt: cleared; or the stored key removed, for the default) once its grab is taken.
+    bool rebind(const QString &name, const std::optional<Shortcut> &next, const std::function<void()> &store);
+    // Whether an enabled name holds its grab now.
+    bool grabsHeld(const Entry &entry) const { return entry.enabled && !isRecording(); }
 
     SettingsStore &m_settings;
     QStringList m_order;
     QHash<QString, Entry> m_entries;
+    int m_recordings = 0;
 };

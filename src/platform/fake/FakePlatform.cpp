@@ -6,7 +6,7 @@ FakePlatform::FakePlatform(SettingsStore &settings)
     : shortcuts(settings)
 {
     Platform::install(Platform{&clipboard, &workspace, &applications, &paste,
-                               &permission, &urls, &alerts, &shortcuts});
+                               &permission, &urls, &alerts, &shortcuts, &loginItems});
 }
 
 FakePlatform::~FakePlatform()

@@ -3,6 +3,7 @@
 #include "platform/fake/FakeAlertPresenter.h"
 #include "platform/fake/FakeApplicationCatalog.h"
 #include "platform/fake/FakeClipboard.h"
+#include "platform/fake/FakeLoginItemService.h"
 #include "platform/fake/FakePasteSynthesizer.h"
 #include "platform/fake/FakePermissionCheck.h"
 #include "platform/fake/FakeShortcutService.h"
@@ -26,4 +27,5 @@ public:
     FakeUrlOpener urls;
     FakeAlertPresenter alerts;
     FakeShortcutService shortcuts;
+    FakeLoginItemService loginItems;
 };

@@ -2,17 +2,25 @@
 
 #include <QHash>
 
+QSet<QString> FakeShortcutService::grabbedNames() const
+{
+    QSet<QString> names;
+    for (const auto &[name, shortcut] : m_grabbed)
+        names.insert(name);
+    return names;
+}
+
 bool FakeShortcutService::grab(const QString &name, const Shortcut &shortcut)
 {
     if (taken.contains(shortcut))
         return false;
-    m_grabbed.insert(name);
+    m_grabbed.append({name, shortcut});
     return true;
 }
 
-void FakeShortcutService::ungrab(const QString &name, const Shortcut &)
+void FakeShortcutService::ungrab(const QString &name, const Shortcut &shortcut)
 {
-    m_grabbed.remove(name);
+    m_grabbed.removeOne({name, shortcut});
 }
 
 QString FakeShortcutService::keyLabel(quint32 keycode) const
@@ -30,6 +38,11 @@ QString FakeShortcutService::keyLabel(quint32 keycode) const
             for (int i = 0; row.letters[i]; ++i)
                 table.insert(row.first + quint32(i), QString(QLatin1Char(row.letters[i])));
         }
+        // F1 to F10 follow one another, F11 and F12 sit apart.
+        for (int i = 0; i < 10; ++i)
+            table.insert(67 + quint32(i), QStringLiteral("F%1").arg(i + 1));
+        table.insert(95, QStringLiteral("F11"));
+        table.insert(96, QStringLiteral("F12"));
         table.insert(Keycode::BracketLeft, QStringLiteral("["));
         table.insert(Keycode::BracketRight, QStringLiteral("]"));
         table.insert(Keycode::Comma, QStringLiteral(","));

@@ -14,7 +14,7 @@ public:
     // A key-down of keycode with the X modifier state; returns whether a handler ran.
     bool press(quint32 keycode, quint32 state) { return dispatch(keycode, state); }
     bool press(const Shortcut &shortcut) { return dispatch(shortcut.keycode, shortcut.modifiers); }
-    QSet<QString> grabbedNames() const { return m_grabbed; }
+    QSet<QString> grabbedNames() const;
     // Combinations that grab() refuses, as another client holding them would.
     QList<Shortcut> taken;
 
@@ -24,5 +24,6 @@ protected:
     QString keyLabel(quint32 keycode) const override;
 
 private:
-    QSet<QString> m_grabbed;
+    // The grabs held, per name and combination: a rebind holds the old and the new one for a moment.
+    QList<QPair<QString, Shortcut>> m_grabbed;
 };

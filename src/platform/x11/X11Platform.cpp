@@ -12,5 +12,5 @@ X11Platform::X11Platform(SettingsStore &settings)
 void X11Platform::install()
 {
     Platform::install(Platform{&m_clipboard, &m_workspace, &m_applications, &m_paste, &m_permission, &m_urls,
-                               &m_alerts, &m_shortcuts});
+                               &m_alerts, &m_shortcuts, &m_loginItems});
 }

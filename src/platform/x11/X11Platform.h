@@ -8,6 +8,7 @@
 #include "platform/x11/X11PermissionCheck.h"
 #include "platform/x11/X11ShortcutService.h"
 #include "platform/x11/X11Workspace.h"
+#include "platform/xdg/XdgAutostartService.h"
 
 class SettingsStore;
 
@@ -30,4 +31,5 @@ private:
     X11PermissionCheck m_permission;
     DesktopUrlOpener m_urls;
     WidgetAlertPresenter m_alerts;
+    XdgAutostartService m_loginItems;
 };

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -41,7 +40,7 @@ private:
     bool historyWindowVisible();
     QString historyFile() const { return m_session.dataHome() + QStringLiteral("/tallyclip/default.realm"); }
     // Opens the tray icon's menu and chooses its last item, "Quit Tallyclip".
-    void quitFromTray();
+    void quitFromTray(TallyclipProcess &app);
 
     XSession &m_session;
 };
@@ -83,25 +82,9 @@ bool AppRoadTest::historyWindowVisible()
     return result.exitCode == 0 && !result.output.trimmed().isEmpty();
 }
 
-void AppRoadTest::quitFromTray()
+void AppRoadTest::quitFromTray(TallyclipProcess &app)
 {
-    // fluxbox embeds the tray icon into its toolbar; the icon is the window of class
-    // "tallyclip" that is viewable and about tray-sized.
-    const XSession::Result found = m_session.run(
-        QStringLiteral("xdotool"),
-        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"), QStringLiteral("tallyclip")});
-    QVERIFY2(found.exitCode == 0, "no visible tallyclip window: is the tray icon shown?");
-    QString trayWindow;
-    for (const QByteArray &id : found.output.split('\n')) {
-        if (id.trimmed().isEmpty())
-            continue;
-        const XSession::Result geometry = m_session.run(
-            QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QString::fromLatin1(id.trimmed())});
-        const QRegularExpressionMatch size =
-            QRegularExpression(QStringLiteral("Geometry: (\\d+)x(\\d+)")).match(QString::fromUtf8(geometry.output));
-        if (size.hasMatch() && size.captured(1).toInt() <= 64 && size.captured(2).toInt() <= 64)
-            trayWindow = QString::fromLatin1(id.trimmed());
-    }
+    const QString trayWindow = app.waitForTrayIcon();
     QVERIFY2(!trayWindow.isEmpty(), "tray icon window not found");
     QCOMPARE(m_session.run(QStringLiteral("xdotool"),
                            {QStringLiteral("mousemove"), QStringLiteral("--window"), trayWindow, QStringLiteral("4"),
@@ -151,7 +134,7 @@ void AppRoadTest::wholeRoad()
     key(QStringLiteral("super+shift+c"));
     QTRY_VERIFY_WITH_TIMEOUT(!historyWindowVisible(), 5000);
 
-    quitFromTray();
+    quitFromTray(app);
     QCOMPARE(app.waitForExit(), 0);
     QVERIFY(app.lines().contains(QStringLiteral("applicationWillTerminate")));
 

@@ -36,6 +36,8 @@ private slots:
     void heldKeyActsOnce();
     void combinationTakenByAnotherClient();
     void namesSharingACombination();
+    void rebindingToACombinationAnotherClientHolds();
+    void recordingReleasesTheGrabs();
     void numLockOnAnotherModifierAfterAKeymapChange();
     void labelsFollowTheKeymap_data();
     void labelsFollowTheKeymap();
@@ -45,6 +47,8 @@ private:
     void press(const QString &keys);
     void xdotool(const QStringList &arguments);
     void runPeer(const QStringList &arguments);
+    // Starts the peer grabbing shortcut; its first line, "grabbed" or "failed".
+    QByteArray startGrabbingPeer(const Shortcut &shortcut, QProcess **peer);
     // Registers, binds and enables name, counting its presses.
     void enable(const QString &name, const Shortcut &shortcut);
     // Presses the marker and waits for it: every press before it has been handled then.
@@ -85,6 +89,15 @@ void X11ShortcutServiceTest::press(const QString &keys)
 void X11ShortcutServiceTest::runPeer(const QStringList &arguments)
 {
     QCOMPARE(m_session.run(kPeer, arguments).exitCode, 0);
+}
+
+QByteArray X11ShortcutServiceTest::startGrabbingPeer(const Shortcut &shortcut, QProcess **peer)
+{
+    *peer = m_session.start(kPeer, {QStringLiteral("grab"), QString::number(shortcut.keycode),
+                                    QString::number(shortcut.modifiers)});
+    if (!QTest::qWaitFor([peer] { return (*peer)->canReadLine(); }, 10000))
+        return {};
+    return (*peer)->readLine().trimmed();
 }
 
 void X11ShortcutServiceTest::enable(const QString &name, const Shortcut &shortcut)
@@ -207,6 +220,46 @@ void X11ShortcutServiceTest::namesSharingACombination()
     QCOMPARE(peer->readLine(), QByteArray("grabbed\n"));
     peer->terminate();
     QVERIFY(peer->waitForFinished(5000));
+}
+
+void X11ShortcutServiceTest::rebindingToACombinationAnotherClientHolds()
+{
+    const Shortcut ctrlAltH{43, Shortcut::Ctrl | Shortcut::Alt};
+    enable(kHistory, kSuperShiftC);
+    QProcess *peer = nullptr;
+    QCOMPARE(startGrabbingPeer(ctrlAltH, &peer), QByteArray("grabbed"));
+
+    ConsoleCapture console;
+    QVERIFY(!m_service->setShortcut(kHistory, ctrlAltH));
+    QCOMPARE(console.lines(),
+             QStringList{QStringLiteral("⚠️ Hot key Ctrl+Alt+H (clipboard_history) is already taken by another application")});
+    QCOMPARE(m_service->currentShortcut(kHistory), std::optional<Shortcut>(kSuperShiftC));
+    press(QStringLiteral("super+shift+c"));
+    QTRY_COMPARE(m_presses.value(kHistory), 1);
+
+    // Once the other client is gone the same combination is taken, and the old one let go.
+    peer->terminate();
+    QVERIFY(peer->waitForFinished(5000));
+    QVERIFY(m_service->setShortcut(kHistory, ctrlAltH));
+    press(QStringLiteral("ctrl+alt+h"));
+    QTRY_COMPARE(m_presses.value(kHistory), 2);
+    QCOMPARE(startGrabbingPeer(kSuperShiftC, &peer), QByteArray("grabbed"));
+    peer->terminate();
+    QVERIFY(peer->waitForFinished(5000));
+}
+
+void X11ShortcutServiceTest::recordingReleasesTheGrabs()
+{
+    enable(kHistory, kSuperShiftC);
+    m_service->beginRecording();
+    // Nothing of ours holds the combination now: another client can take it.
+    QProcess *peer = nullptr;
+    QCOMPARE(startGrabbingPeer(kSuperShiftC, &peer), QByteArray("grabbed"));
+    peer->terminate();
+    QVERIFY(peer->waitForFinished(5000));
+    m_service->endRecording();
+    press(QStringLiteral("super+shift+c"));
+    QTRY_COMPARE(m_presses.value(kHistory), 1);
 }
 
 void X11ShortcutServiceTest::numLockOnAnotherModifierAfterAKeymapChange()

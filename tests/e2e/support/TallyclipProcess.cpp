@@ -3,9 +3,11 @@
 #include "XSession.h"
 
 #include <QDeadlineTimer>
+#include <QRegularExpression>
 #include <QTest>
 
 TallyclipProcess::TallyclipProcess(XSession &session, const QProcessEnvironment &extra)
+    : m_session(session)
 {
     // The session's environment applies to the process it starts; extra variables are
     // set in ours for the start and removed again.
@@ -76,4 +78,28 @@ int TallyclipProcess::waitForExit(int timeoutMs)
     }
     lines();
     return m_process->exitStatus() == QProcess::NormalExit ? m_process->exitCode() : -1;
+}
+
+QString TallyclipProcess::waitForTrayIcon(int timeoutMs)
+{
+    // The icon is the viewable window of class "tallyclip" that is about tray-sized.
+    QDeadlineTimer deadline(timeoutMs);
+    while (true) {
+        const XSession::Result found = m_session.run(
+            QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"), QStringLiteral("tallyclip")});
+        for (const QByteArray &id : found.output.split('\n')) {
+            if (id.trimmed().isEmpty())
+                continue;
+            const XSession::Result geometry = m_session.run(
+                QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QString::fromLatin1(id.trimmed())});
+            const QRegularExpressionMatch size =
+                QRegularExpression(QStringLiteral("Geometry: (\\d+)x(\\d+)")).match(QString::fromUtf8(geometry.output));
+            if (size.hasMatch() && size.captured(1).toInt() <= 64 && size.captured(2).toInt() <= 64)
+                return QString::fromLatin1(id.trimmed());
+        }
+        if (deadline.hasExpired())
+            return QString();
+        QTest::qWait(50);
+    }
 }

@@ -22,10 +22,14 @@ public:
     bool waitForCount(const QString &line, int n, int timeoutMs = 10000, bool prefix = false);
     // Waits for the process to end; its exit code, or -1 when it crashed or hung.
     int waitForExit(int timeoutMs = 10000);
+    // Waits (bounded) for the app's tray icon, which fluxbox embeds in its toolbar; its
+    // window id for xdotool, or empty.
+    QString waitForTrayIcon(int timeoutMs = 10000);
 
     static QString binary();
 
 private:
+    XSession &m_session;
     QProcess *m_process;
     QByteArray m_pending;
     QStringList m_lines;

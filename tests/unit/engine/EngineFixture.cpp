@@ -1,5 +1,6 @@
 #include "EngineFixture.h"
 
+#include "engine/HotKeyHandler.h"
 #include "store/SharedRealm.h"
 
 #include <QTest>
@@ -34,6 +35,16 @@ void EngineFixture::createEngine()
     ingest = std::make_unique<ClipboardIngest>(*pasteEngine);
     watcher->setDelegate(ingest.get());
     pasteEngine->setWatcher(watcher.get());
+}
+
+std::unique_ptr<HotKeyHandler> EngineFixture::createHotKeys()
+{
+    auto handler = std::make_unique<HotKeyHandler>(*pasteEngine);
+    handler->registerGlobalShortcuts();
+    handler->installLocalKeyMonitor();
+    handler->enableGlobalShortcuts();
+    handler->observeClipboardWindowVisibility();
+    return handler;
 }
 
 ClipboardItem EngineFixture::addEntry(const QString &text, qint64 timestamp)

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+class HotKeyHandler;
+
 // One isolated world for an engine test: a throw-away home, its settings file
 // as the standard settings, the fake platform, an empty history store as the
 // shared store, and the console captured. The engine objects are made on
@@ -23,6 +25,9 @@ public:
 
     // Watcher (resolving "excludedApps" now), paste engine and ingest.
     void createEngine();
+    // The hot keys as start-up wires them (after createEngine): handlers attached,
+    // the in-window monitor installed, the global names enabled, the window observed.
+    std::unique_ptr<HotKeyHandler> createHotKeys();
 
     // An entry with a chosen time; later timestamps are newer.
     ClipboardItem addEntry(const QString &text, qint64 timestamp);

@@ -32,11 +32,7 @@ private slots:
         world = std::make_unique<EngineFixture>();
         world->createEngine();
         windows = std::make_unique<FakeWindowControl>();
-        handler = std::make_unique<HotKeyHandler>(*world->pasteEngine);
-        handler->registerGlobalShortcuts();
-        handler->installLocalKeyMonitor();
-        handler->enableGlobalShortcuts();
-        handler->observeClipboardWindowVisibility();
+        handler = world->createHotKeys();
         posts.clear();
         observerContext = std::make_unique<QObject>();
         for (const QString &name : {Notification::ToggleActionsPanel, Notification::FocusSearchField})

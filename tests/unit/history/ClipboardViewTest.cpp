@@ -1,5 +1,6 @@
 #include "ConsoleCapture.h"
 #include "HistoryFixture.h"
+#include "../engine/FakeWindowControl.h"
 
 #include "engine/HotKeyName.h"
 #include "engine/Notifications.h"
@@ -29,21 +30,6 @@
 namespace {
 
 // Records what the view asks of the application's windows.
-class RecordingWindowControl : public WindowControl
-{
-public:
-    RecordingWindowControl() { setShared(this); }
-    ~RecordingWindowControl() override { setShared(nullptr); }
-
-    void toggleClipboardHistoryWindow() override { ++toggles; }
-    void showPreferences() override { ++preferences; }
-    bool isHistoryWindowVisible() const override { return true; }
-    bool hasFocusedWindow() const override { return true; }
-
-    int toggles = 0;
-    int preferences = 0;
-};
-
 QList<HistoryRow *> rowsOf(const ClipboardView &view)
 {
     return view.listArea()->list()->rows();
@@ -408,7 +394,7 @@ void ClipboardViewTest::closeAndGearCallTheWindows()
     QTest::mouseClick(bar->closeButton(), Qt::LeftButton);
     QTest::mouseClick(bar->settingsButton(), Qt::LeftButton);
 
-    RecordingWindowControl windows;
+    FakeWindowControl windows;
     QTest::mouseClick(bar->closeButton(), Qt::LeftButton);
     QTest::mouseClick(bar->settingsButton(), Qt::LeftButton);
     QCOMPARE(windows.toggles, 1);

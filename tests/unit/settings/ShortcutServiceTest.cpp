@@ -17,6 +17,15 @@ namespace {
 const QString &history() { return HotKeyName::clipboardHistory.name; }
 const Shortcut &historyDefault() { return HotKeyName::clipboardHistory.defaultShortcut; }
 const Shortcut kCtrlAltH{43, Shortcut::Ctrl | Shortcut::Alt};
+
+// A service with the 24 names registered, on a throw-away settings file.
+struct Registered
+{
+    Registered() { HotKeyName::registerAll(service); }
+    TestHome home;
+    SettingsStore settings{home.settingsFile()};
+    FakeShortcutService service{settings};
+};
 }
 
 class ShortcutServiceTest : public QObject
@@ -34,6 +43,9 @@ private slots:
     void handlersRunInRegistrationOrder();
     void rebindingAnEnabledNameMovesTheGrab();
     void takenCombinationIsNotReportedByTheBase();
+    void rebindingToATakenCombinationKeepsTheOldOne();
+    void nameBoundTo();
+    void recordingReleasesEveryGrabUntilTheLastEnds();
     void displayText_data();
     void displayText();
 };
@@ -129,10 +141,8 @@ void ShortcutServiceTest::pressIgnoresLockModifiers()
 {
     QFETCH(quint32, state);
     QFETCH(bool, runs);
-    TestHome home;
-    SettingsStore settings(home.settingsFile());
-    FakeShortcutService service(settings);
-    HotKeyName::registerAll(service);
+    Registered world;
+    FakeShortcutService &service = world.service;
     int count = 0;
     service.setKeyDownHandler(history(), [&] { ++count; });
     service.enableShortcuts({history()});
@@ -143,10 +153,8 @@ void ShortcutServiceTest::pressIgnoresLockModifiers()
 
 void ShortcutServiceTest::disabledNamesDoNotRun()
 {
-    TestHome home;
-    SettingsStore settings(home.settingsFile());
-    FakeShortcutService service(settings);
-    HotKeyName::registerAll(service);
+    Registered world;
+    FakeShortcutService &service = world.service;
     int count = 0;
     service.setKeyDownHandler(history(), [&] { ++count; });
 
@@ -164,10 +172,8 @@ void ShortcutServiceTest::disabledNamesDoNotRun()
 
 void ShortcutServiceTest::handlersRunInRegistrationOrder()
 {
-    TestHome home;
-    SettingsStore settings(home.settingsFile());
-    FakeShortcutService service(settings);
-    HotKeyName::registerAll(service);
+    Registered world;
+    FakeShortcutService &service = world.service;
     const QString first = HotKeyName::quickPaste1.name;
     const QString second = HotKeyName::quickPaste2.name;
     service.setShortcut(second, HotKeyName::quickPaste1.defaultShortcut);
@@ -182,10 +188,8 @@ void ShortcutServiceTest::handlersRunInRegistrationOrder()
 
 void ShortcutServiceTest::rebindingAnEnabledNameMovesTheGrab()
 {
-    TestHome home;
-    SettingsStore settings(home.settingsFile());
-    FakeShortcutService service(settings);
-    HotKeyName::registerAll(service);
+    Registered world;
+    FakeShortcutService &service = world.service;
     int count = 0;
     service.setKeyDownHandler(history(), [&] { ++count; });
     service.enableShortcuts({history()});
@@ -207,10 +211,8 @@ void ShortcutServiceTest::rebindingAnEnabledNameMovesTheGrab()
 
 void ShortcutServiceTest::takenCombinationIsNotReportedByTheBase()
 {
-    TestHome home;
-    SettingsStore settings(home.settingsFile());
-    FakeShortcutService service(settings);
-    HotKeyName::registerAll(service);
+    Registered world;
+    FakeShortcutService &service = world.service;
     service.taken.append(historyDefault());
 
     ConsoleCapture console;
@@ -218,6 +220,71 @@ void ShortcutServiceTest::takenCombinationIsNotReportedByTheBase()
     QVERIFY(!service.grabbedNames().contains(history()));
     QVERIFY(service.grabbedNames().contains(HotKeyName::quickPaste1.name));
     QVERIFY(console.lines().isEmpty());
+}
+
+void ShortcutServiceTest::rebindingToATakenCombinationKeepsTheOldOne()
+{
+    Registered world;
+    FakeShortcutService &service = world.service;
+    int count = 0;
+    service.setKeyDownHandler(history(), [&] { ++count; });
+    service.enableShortcuts({history()});
+    service.taken.append(kCtrlAltH);
+    QSignalSpy changed(&service, &ShortcutService::shortcutChanged);
+
+    QVERIFY(!service.setShortcut(history(), kCtrlAltH));
+    QCOMPARE(changed.size(), 0);
+    QCOMPARE(service.currentShortcut(history()), std::optional<Shortcut>(historyDefault()));
+    QVERIFY(!world.settings.contains(ShortcutService::settingsKey(history())));
+    QVERIFY(service.press(historyDefault()));
+    QCOMPARE(count, 1);
+
+    // A name that holds no grab now stores any combination: its grab is tried when it is enabled.
+    service.disableShortcuts({history()});
+    QVERIFY(service.setShortcut(history(), kCtrlAltH));
+    QCOMPARE(service.currentShortcut(history()), std::optional<Shortcut>(kCtrlAltH));
+}
+
+void ShortcutServiceTest::nameBoundTo()
+{
+    Registered world;
+    FakeShortcutService &service = world.service;
+    QCOMPARE(service.nameBoundTo(historyDefault()), history());
+    QCOMPARE(service.nameBoundTo(historyDefault(), history()), QString());
+    QCOMPARE(service.nameBoundTo(kCtrlAltH), QString());
+    service.setShortcut(history(), std::nullopt);
+    QCOMPARE(service.nameBoundTo(historyDefault()), QString());
+}
+
+void ShortcutServiceTest::recordingReleasesEveryGrabUntilTheLastEnds()
+{
+    Registered world;
+    FakeShortcutService &service = world.service;
+    const QString quickPaste = HotKeyName::quickPaste1.name;
+    const QString panel = HotKeyName::toggleActionsPanel.name;
+    int count = 0;
+    service.setKeyDownHandler(history(), [&] { ++count; });
+    service.enableShortcuts({history(), quickPaste});
+
+    service.beginRecording();
+    service.beginRecording();
+    QVERIFY(service.grabbedNames().isEmpty());
+    QVERIFY(!service.press(historyDefault()));
+    // Enabling and disabling meanwhile take effect when the recording ends.
+    service.enableShortcuts({panel});
+    service.disableShortcuts({quickPaste});
+    QVERIFY(service.grabbedNames().isEmpty());
+    service.endRecording();
+    QVERIFY(service.isRecording());
+    QVERIFY(service.grabbedNames().isEmpty());
+    service.endRecording();
+    QVERIFY(!service.isRecording());
+    QCOMPARE(service.grabbedNames(), QSet<QString>({history(), panel}));
+    QVERIFY(service.press(historyDefault()));
+    QCOMPARE(count, 1);
+    // An unmatched end changes nothing.
+    service.endRecording();
+    QCOMPARE(service.grabbedNames(), QSet<QString>({history(), panel}));
 }
 
 void ShortcutServiceTest::displayText_data()

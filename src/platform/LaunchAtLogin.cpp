@@ -1,0 +1,17 @@
+#include "platform/LaunchAtLogin.h"
+
+#include "console/Console.h"
+#include "platform/LoginItemService.h"
+#include "platform/Platform.h"
+
+bool setLaunchAtLogin(bool enabled)
+{
+    QString error = QStringLiteral("no login-item service");
+    if (LoginItemService *service = Platform::current().loginItems) {
+        error.clear();
+        if (service->setRegistered(enabled, &error))
+            return true;
+    }
+    Console::line(QStringLiteral("Failed to set launch at login: ") + error);
+    return false;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "ui/history/HistoryColors.h"
+#include "ui/history/HistoryFonts.h"
+
+#include <QFont>
+#include <QFrame>
+#include <QLabel>
+#include <QPalette>
+#include <QVBoxLayout>
+
+// The text styles and small pieces the settings tabs share, derived from the
+// widget's own font and palette.
+namespace SettingsStyle {
+inline QFont weighted(QFont font, QFont::Weight weight)
+{
+    font.setWeight(weight);
+    return font;
+}
+
+inline QFont headline(const QFont &body) { return weighted(HistoryFonts::scaled(body, 1.1), QFont::Bold); }
+inline QFont subheadline(const QFont &body) { return weighted(body, QFont::DemiBold); }
+inline QFont caption(const QFont &body) { return HistoryFonts::scaled(body, 0.9); }
+inline QFont title2(const QFont &body) { return weighted(HistoryFonts::scaled(body, 1.6), QFont::Bold); }
+
+// A label in one of the styles above; secondary labels take the secondary colour.
+inline QLabel *label(const QString &text, const QFont &font, bool secondary = false)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    if (secondary) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, HistoryColors::secondary(palette));
+        label->setPalette(palette);
+    }
+    return label;
+}
+
+// A caption: small, secondary, wrapped to the width it is given.
+inline QLabel *caption(const QString &text, const QFont &body)
+{
+    QLabel *caption = label(text, SettingsStyle::caption(body), true);
+    caption->setWordWrap(true);
+    return caption;
+}
+
+inline QFrame *divider()
+{
+    auto *line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+// A divider with room above and below it.
+inline QWidget *paddedDivider(int padding)
+{
+    auto *holder = new QWidget;
+    auto *layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, padding, 0, padding);
+    layout->addWidget(divider());
+    return holder;
+}
+}
+
+// The settings' symbols live in a static library: register them before first use.
+inline void initSettingsResources()
+{
+    Q_INIT_RESOURCE(settings);
+}

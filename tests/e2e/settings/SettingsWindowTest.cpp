@@ -1,0 +1,345 @@
+// The settings window of the real binary, driven with the mouse: opened from the tray
+// menu and from the history window's gear button, Launch at Login and Automatic Cleanup
+// flipped, About's link handed to the desktop; a screenshot of each tab for a person to
+// look at. Where to click is taken from the same widgets built in this process, which
+// lay out exactly as the app's (same fonts, style and size).
+#include "DesktopExec.h"
+#include "E2eMain.h"
+#include "TallyclipProcess.h"
+#include "XSession.h"
+
+#include "engine/HotKeyName.h"
+#include "platform/DesktopEntry.h"
+#include "platform/Platform.h"
+#include "platform/x11/X11Platform.h"
+#include "store/HistoryStore.h"
+#include "store/SettingsStore.h"
+#include "store/SharedRealm.h"
+#include "ui/history/BottomBar.h"
+#include "ui/history/ClipboardView.h"
+#include "ui/settings/AboutTab.h"
+#include "ui/settings/GeneralSettingsTab.h"
+#include "ui/settings/LinkRow.h"
+#include "ui/settings/PreferencesWindow.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString kCleanupStarted = QStringLiteral("✓ Clipboard cleanup timer started (runs every hour)");
+
+QCheckBox *toggle(const QWidget &tab, const QString &title)
+{
+    for (QCheckBox *box : tab.findChildren<QCheckBox *>()) {
+        if (box->text() == title)
+            return box;
+    }
+    return nullptr;
+}
+}
+
+class SettingsWindowTest : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SettingsWindowTest(XSession &session)
+        : m_session(session)
+    {
+    }
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+    void trayMenuOpensGeneralAndLaunchAtLoginFlips();
+    void gearButtonOpensGeneralAndCleanupFlips();
+    void everyTabAndTheWebsiteLink();
+    void walkthroughSheetOverTheSettings();
+
+private:
+    // Where to click in the app's settings window for a widget of the same window built here.
+    QPoint inSettings(const QWidget *widget, QPoint point) const;
+    QPoint checkBoxIndicator(const QCheckBox *box) const;
+    QPoint tabCenter(int index) const;
+    void openFromTrayMenu(TallyclipProcess &app);
+    // The visible window of that title, or empty.
+    QString findWindow(const QString &title);
+    QString waitForWindow(const QString &title);
+    void click(const QString &window, QPoint point);
+    void screenshot(const QString &window, const QString &name);
+    QString autostartEntry() const { return m_session.configHome() + QStringLiteral("/autostart/tallyclip.desktop"); }
+
+    XSession &m_session;
+    std::unique_ptr<X11Platform> m_platform;
+    std::unique_ptr<HistoryStore> m_store;
+    std::unique_ptr<QWidget> m_settings;
+    PreferencesWindow *m_preferences = nullptr;
+};
+
+void SettingsWindowTest::initTestCase()
+{
+    m_platform = std::make_unique<X11Platform>(SettingsStore::standard());
+    m_platform->install();
+    HotKeyName::registerAll(*Platform::current().shortcuts);
+    QString error;
+    m_store = HistoryStore::open(m_session.dataHome() + QStringLiteral("/tallyclip/default.realm"), &error);
+    QVERIFY2(m_store, qPrintable(error));
+    setSharedRealmForTesting(m_store.get());
+
+    // The settings window as the app makes it, laid out but never mapped.
+    m_settings = std::make_unique<QWidget>();
+    auto *layout = new QVBoxLayout(m_settings.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_preferences = new PreferencesWindow(m_settings.get());
+    layout->addWidget(m_preferences);
+    m_settings->setFixedSize(600, 500);
+    m_settings->setAttribute(Qt::WA_DontShowOnScreen);
+    m_settings->show();
+}
+
+void SettingsWindowTest::cleanupTestCase()
+{
+    m_settings.reset();
+    setSharedRealmForTesting(nullptr);
+    m_store.reset();
+    m_platform.reset();
+}
+
+void SettingsWindowTest::init()
+{
+    QDir(m_session.configHome() + QStringLiteral("/tallyclip")).removeRecursively();
+    QFile::remove(autostartEntry());
+    QVERIFY(QDir().mkpath(m_session.configHome() + QStringLiteral("/tallyclip")));
+    QFile file(m_session.configHome() + QStringLiteral("/tallyclip/settings.json"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(QJsonObject{{QStringLiteral("hasSeenWalkthrough"), true}}).toJson());
+}
+
+QPoint SettingsWindowTest::inSettings(const QWidget *widget, QPoint point) const
+{
+    return widget->mapTo(m_settings.get(), point);
+}
+
+QPoint SettingsWindowTest::checkBoxIndicator(const QCheckBox *box) const
+{
+    QStyleOptionButton option;
+    option.initFrom(box);
+    return inSettings(box, box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).center());
+}
+
+QPoint SettingsWindowTest::tabCenter(int index) const
+{
+    QTabBar *bar = m_preferences->tabs()->tabBar();
+    return inSettings(bar, bar->tabRect(index).center());
+}
+
+void SettingsWindowTest::openFromTrayMenu(TallyclipProcess &app)
+{
+    const QString trayWindow = app.waitForTrayIcon();
+    QVERIFY2(!trayWindow.isEmpty(), "tray icon window not found");
+    click(trayWindow, QPoint(4, 4));
+    // The menu opens with nothing highlighted: Down twice highlights "Preferences".
+    QTest::qWait(500);
+    for (const char *key : {"Down", "Down", "Return"})
+        QCOMPARE(m_session.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(key)}).exitCode, 0);
+}
+
+QString SettingsWindowTest::findWindow(const QString &title)
+{
+    const XSession::Result found = m_session.run(
+        QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                    QLatin1Char('^') + title + QLatin1Char('$')});
+    return QString::fromLatin1(found.output.split('\n').value(0).trimmed());
+}
+
+QString SettingsWindowTest::waitForWindow(const QString &title)
+{
+    QString id;
+    QDeadlineTimer deadline(10000);
+    while ((id = findWindow(title)).isEmpty() && !deadline.hasExpired())
+        QTest::qWait(50);
+    return id;
+}
+
+void SettingsWindowTest::click(const QString &window, QPoint point)
+{
+    QCOMPARE(m_session.run(QStringLiteral("xdotool"),
+                           {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(point.x()),
+                            QString::number(point.y()), QStringLiteral("click"), QStringLiteral("1")})
+                 .exitCode,
+             0);
+}
+
+void SettingsWindowTest::screenshot(const QString &window, const QString &name)
+{
+    QTest::qWait(300); // painted before another client reads the window
+    const QString folder = qEnvironmentVariable("TALLYCLIP_TEST_BINARY_DIR", QDir::currentPath())
+                           + QStringLiteral("/screenshots");
+    QVERIFY(QDir().mkpath(folder));
+    QCOMPARE(m_session.run(QStringLiteral("import"),
+                           {QStringLiteral("-window"), window, folder + QLatin1Char('/') + name + QStringLiteral(".png")})
+                 .exitCode,
+             0);
+}
+
+void SettingsWindowTest::trayMenuOpensGeneralAndLaunchAtLoginFlips()
+{
+    TallyclipProcess app(m_session);
+    QVERIFY(app.waitForCount(kCleanupStarted, 1));
+    openFromTrayMenu(app);
+    const QString window = waitForWindow(QStringLiteral("Settings"));
+    QVERIFY2(!window.isEmpty(), "the tray menu opened no settings window");
+
+    // General is shown: its Launch at Login switch answers the mouse.
+    auto *general = qobject_cast<GeneralSettingsTab *>(m_preferences->tabs()->widget(0));
+    const QPoint launchAtLogin = checkBoxIndicator(toggle(*general, QStringLiteral("Launch at Login")));
+    click(window, launchAtLogin);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(autostartEntry()), 5000);
+    QFile file(autostartEntry());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const std::optional<DesktopEntry> entry = DesktopEntry::parse(file.readAll(), QString());
+    QVERIFY(entry);
+    QCOMPARE(unquotedExec(entry->value(QStringLiteral("Exec"))), QFileInfo(TallyclipProcess::binary()).canonicalFilePath());
+
+    click(window, launchAtLogin);
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(autostartEntry()), 5000);
+    QCOMPARE(app.count(QStringLiteral("Failed to set launch at login: "), true), 0);
+}
+
+void SettingsWindowTest::gearButtonOpensGeneralAndCleanupFlips()
+{
+    TallyclipProcess app(m_session);
+    QVERIFY(app.waitForCount(kCleanupStarted, 1));
+    QCOMPARE(m_session.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+c")}).exitCode, 0);
+    const QString history = waitForWindow(QStringLiteral("Clipboard History"));
+    QVERIFY2(!history.isEmpty(), "the history window did not open");
+
+    // The history window as the app makes it, for the gear's place.
+    QWidget historyWindow;
+    auto *layout = new QVBoxLayout(&historyWindow);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *view = new ClipboardView(&historyWindow);
+    layout->addWidget(view);
+    historyWindow.setFixedSize(historyWindow.sizeHint());
+    historyWindow.setAttribute(Qt::WA_DontShowOnScreen);
+    historyWindow.show();
+    QToolButton *gear = view->bottomBar()->settingsButton();
+    click(history, gear->mapTo(&historyWindow, gear->rect().center()));
+    const QString window = waitForWindow(QStringLiteral("Settings"));
+    QVERIFY2(!window.isEmpty(), "the gear button opened no settings window");
+
+    // An entry older than a week, added after the start-up cleanup ran.
+    const ClipboardItem old{ClipboardItem::newId(), QStringLiteral("eight days old"),
+                            ClipboardItem::now() - 8LL * 24 * 3600 * 1000 * 1000};
+    QVERIFY(m_store->write([&] { m_store->add(old); }));
+    QCOMPARE(m_store->count(), 1);
+
+    // General is shown: Automatic Cleanup answers the mouse, off and on again.
+    auto *general = qobject_cast<GeneralSettingsTab *>(m_preferences->tabs()->widget(0));
+    const QPoint cleanup = checkBoxIndicator(toggle(*general, QStringLiteral("Automatic Cleanup")));
+    click(window, cleanup);
+    QVERIFY(app.waitForCount(QStringLiteral("⛔ Stopping cleanup timer"), 1, 5000));
+    QCOMPARE(m_store->count(), 1);
+    click(window, cleanup);
+    QVERIFY(app.waitForCount(kCleanupStarted, 2, 5000));
+    QVERIFY(app.waitForCount(QStringLiteral("✓ Cleaned up 1 clipboard item(s) older than 1 week"), 1, 5000));
+    QCOMPARE(m_store->count(), 0);
+}
+
+void SettingsWindowTest::everyTabAndTheWebsiteLink()
+{
+    // A recording xdg-open, first on the app's PATH.
+    QTemporaryDir bin;
+    const QString log = bin.filePath(QStringLiteral("opened.txt"));
+    QFile script(bin.filePath(QStringLiteral("xdg-open")));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + QFile::encodeName(log) + "'\n");
+    script.close();
+    QVERIFY(script.setPermissions(script.permissions() | QFile::ExeOwner));
+    QProcessEnvironment extra;
+    extra.insert(QStringLiteral("PATH"), bin.path() + QLatin1Char(':') + qEnvironmentVariable("PATH"));
+
+    TallyclipProcess app(m_session, extra);
+    QVERIFY(app.waitForCount(kCleanupStarted, 1));
+    openFromTrayMenu(app);
+    const QString window = waitForWindow(QStringLiteral("Settings"));
+    QVERIFY(!window.isEmpty());
+
+    const QStringList names{QStringLiteral("general"), QStringLiteral("shortcuts"), QStringLiteral("privacy"),
+                            QStringLiteral("about")};
+    for (int i = 0; i < names.size(); ++i) {
+        click(window, tabCenter(i));
+        screenshot(window, QStringLiteral("settings-") + names.at(i));
+    }
+
+    auto *about = qobject_cast<AboutTab *>(m_preferences->tabs()->widget(3));
+    m_preferences->tabs()->setCurrentIndex(3); // laid out as shown
+    LinkRow *website = nullptr;
+    for (LinkRow *row : about->findChildren<LinkRow *>())
+        website = row->text() == QLatin1String("Visit Website") ? row : website;
+    QVERIFY(website);
+    click(window, inSettings(website, website->rect().center()));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(log), 5000);
+    QFile opened(log);
+    QVERIFY(opened.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(opened.readAll()).trimmed(), AboutTab::websiteUrl().toString());
+    QCOMPARE(findWindow(QStringLiteral("Settings")), window);
+}
+
+void SettingsWindowTest::walkthroughSheetOverTheSettings()
+{
+    TallyclipProcess app(m_session);
+    QVERIFY(app.waitForCount(kCleanupStarted, 1));
+    openFromTrayMenu(app);
+    const QString window = waitForWindow(QStringLiteral("Settings"));
+    QVERIFY(!window.isEmpty());
+
+    // The General tab scrolled to its end, here and in the app (the wheel stops there).
+    m_preferences->tabs()->setCurrentIndex(0);
+    auto *general = qobject_cast<GeneralSettingsTab *>(m_preferences->tabs()->widget(0));
+    QScrollArea *scroll = general->findChild<QScrollArea *>();
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    const QPoint middle = inSettings(scroll, scroll->rect().center());
+    QCOMPARE(m_session.run(QStringLiteral("xdotool"),
+                           {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(middle.x()),
+                            QString::number(middle.y()), QStringLiteral("click"), QStringLiteral("--repeat"),
+                            QStringLiteral("20"), QStringLiteral("5")})
+                 .exitCode,
+             0);
+    screenshot(window, QStringLiteral("settings-general-end"));
+
+    QPushButton *again = nullptr;
+    for (QPushButton *button : general->findChildren<QPushButton *>())
+        again = button->text() == QLatin1String("View Walkthrough Again") ? button : again;
+    QVERIFY(again);
+    click(window, inSettings(again, again->rect().center()));
+    const QString sheet = waitForWindow(QStringLiteral("Get Started with Tallyclip"));
+    QVERIFY2(!sheet.isEmpty(), "no walkthrough sheet");
+    screenshot(QStringLiteral("root"), QStringLiteral("settings-walkthrough-sheet"));
+    // The sheet is window-modal: the settings window takes no clicks while it is open.
+    const XSession::Result transient = m_session.run(QStringLiteral("xprop"), {QStringLiteral("-id"), sheet,
+                                                                              QStringLiteral("WM_TRANSIENT_FOR")});
+    QVERIFY2(transient.output.contains("window id"), transient.output.constData());
+
+    QCOMPARE(m_session.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")}).exitCode, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(findWindow(QStringLiteral("Get Started with Tallyclip")).isEmpty(), 5000);
+    QCOMPARE(findWindow(QStringLiteral("Settings")), window);
+}
+
+TALLYCLIP_E2E_MAIN(SettingsWindowTest)
+#include "SettingsWindowTest.moc"
