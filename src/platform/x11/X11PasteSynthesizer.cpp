@@ -66,12 +66,17 @@ PasteSynthesizer::Result X11PasteSynthesizer::simulatePaste(PasteKey pasteKey)
         m_releaseHotKeyGrab();
     X11ErrorTrap trap(display);
     returnLentKeys();
-    // Whatever is still lent is down, and is released below on the XTEST device too.
+    // Whatever is still lent is down; what is released below is released on the XTEST device too.
     const QList<unsigned char> lent = std::exchange(m_lent, {});
     const X11KeyboardState before(display);
     // A modifier of the combination that the user still holds serves as ours, and stays held after.
     bool modifierHeld = false;
     const QList<unsigned char> released = releaseHeldKeys(before, key, combination.modifierMask, &modifierHeld);
+    // A lent key that serves as the combination's modifier stays down, and stays lent.
+    for (const unsigned char keycode : lent) {
+        if (!released.contains(keycode))
+            m_lent.append(keycode);
+    }
     const bool down = (modifierHeld || XTestFakeKeyEvent(display, modifier, True, CurrentTime))
                       && XTestFakeKeyEvent(display, key, True, CurrentTime);
     if (!down || trap.sync() != Success) {

@@ -42,6 +42,7 @@ private slots:
     void pastesTheClipboardIntoTheFocusedWindow();
     void heldModifiersAreGivenBackAfterThePaste_data();
     void heldModifiersAreGivenBackAfterThePaste();
+    void pasteKeysAlternateWhileModifiersStayHeld();
     void modifiersLetGoAroundThePasteStayUp_data();
     void modifiersLetGoAroundThePasteStayUp();
     void pasteFromAHotKeyStillHeldDown_data();
@@ -139,6 +140,27 @@ void X11PasteSynthesizerTest::heldModifiersAreGivenBackAfterThePaste()
     QVERIFY(KeyboardInput::send(m_session, device, QStringLiteral("up"), held));
     QCOMPARE(heldModifiers(), QString());
     QTRY_COMPARE(KeyboardInput::heldKeys(m_session), QString());
+}
+
+// A terminal and another window in turn, Ctrl+Shift held on the keyboard all along: Control,
+// held again for the user after the Shift+Insert, serves for the Ctrl+V, and nothing is left down.
+void X11PasteSynthesizerTest::pasteKeysAlternateWhileModifiersStayHeld()
+{
+    const QStringList held = {QStringLiteral("Control_L"), QStringLiteral("Shift_L")};
+    QVERIFY(KeyboardInput::send(m_session, KeyboardInput::Device::Keyboard, QStringLiteral("down"), held));
+    X11PasteSynthesizer paste({});
+    QCOMPARE(paste.simulatePaste(PasteSynthesizer::PasteKey::ShiftInsert), PasteSynthesizer::Result::Posted);
+    QTRY_COMPARE(m_target->text(), kText);
+    QCOMPARE(paste.simulatePaste(PasteSynthesizer::PasteKey::ControlV), PasteSynthesizer::Result::Posted);
+    QTRY_COMPARE(m_target->text(), kText + kText);
+    QCOMPARE(paste.simulatePaste(PasteSynthesizer::PasteKey::ShiftInsert), PasteSynthesizer::Result::Posted);
+    QTRY_COMPARE(m_target->text(), kText + kText + kText);
+    QCOMPARE(m_target->keys(), (QStringList{QStringLiteral("Shift+Ins"), QStringLiteral("Ctrl+V"), QStringLiteral("Shift+Ins")}));
+    QCOMPARE(heldModifiers(), QStringLiteral("Shift_L Control_L"));
+
+    QVERIFY(KeyboardInput::send(m_session, KeyboardInput::Device::Keyboard, QStringLiteral("up"), held));
+    QTRY_COMPARE(KeyboardInput::heldKeys(m_session), QString());
+    QCOMPARE(heldModifiers(), QString());
 }
 
 void X11PasteSynthesizerTest::modifiersLetGoAroundThePasteStayUp_data()
