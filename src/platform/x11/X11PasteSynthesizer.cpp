@@ -1,6 +1,7 @@
 #include "platform/x11/X11PasteSynthesizer.h"
 
 #include "platform/x11/X11ErrorTrap.h"
+#include "platform/x11/X11KeyReleaseWatch.h"
 #include "platform/x11/X11KeyboardState.h"
 #include "platform/x11/X11ModifierMap.h"
 
@@ -68,6 +69,8 @@ PasteSynthesizer::Result X11PasteSynthesizer::simulatePaste(PasteKey pasteKey)
     returnLentKeys();
     // Whatever is still lent is down; what is released below is released on the XTEST device too.
     const QList<unsigned char> lent = std::exchange(m_lent, {});
+    // From here on, a release by the user counts even where the server then drops it.
+    X11KeyReleaseWatch releases(display);
     const X11KeyboardState before(display);
     // A modifier of the combination that the user still holds serves as ours, and stays held after.
     bool modifierHeld = false;
@@ -82,13 +85,13 @@ PasteSynthesizer::Result X11PasteSynthesizer::simulatePaste(PasteKey pasteKey)
     if (!down || trap.sync() != Success) {
         if (!modifierHeld)
             XTestFakeKeyEvent(display, modifier, False, CurrentTime);
-        holdAgain(before, lent, released);
+        holdAgain(before, lent, released, releases);
         return Result::NoKeyDown;
     }
     QThread::msleep(kKeyGapMs);
     const bool up = XTestFakeKeyEvent(display, key, False, CurrentTime)
                     && (modifierHeld || XTestFakeKeyEvent(display, modifier, False, CurrentTime));
-    holdAgain(before, lent, released);
+    holdAgain(before, lent, released, releases);
     if (!up || trap.sync() != Success)
         return Result::NoKeyUp;
     return Result::Posted;
@@ -118,10 +121,11 @@ QList<unsigned char> X11PasteSynthesizer::releaseHeldKeys(const X11KeyboardState
 }
 
 void X11PasteSynthesizer::holdAgain(const X11KeyboardState &before, const QList<unsigned char> &lent,
-                                    const QList<unsigned char> &released)
+                                    const QList<unsigned char> &released, X11KeyReleaseWatch &releases)
 {
     Display *display = m_display.get();
     const X11KeyboardState now(display);
+    QList<unsigned char> pressed;
     for (const unsigned char keycode : released) {
         // Held through XTest (xdotool keydown, say): given back as it was. Held on a keyboard:
         // pressed again unless the user let go meanwhile, and lent until the user does, since
@@ -130,8 +134,18 @@ void X11PasteSynthesizer::holdAgain(const X11KeyboardState &before, const QList<
         if (!heldByXTest && !now.heldByKeyboard(keycode))
             continue;
         XTestFakeKeyEvent(display, keycode, True, CurrentTime);
+        pressed.append(keycode);
         if (!heldByXTest)
             m_lent.append(keycode);
+    }
+    // A release besides our own came from the user, who let go during the paste, perhaps of a key
+    // held through XTest, whose state our release had taken up already: up it goes again. After
+    // our press, so that a release the server takes in later finds the key down.
+    for (const unsigned char keycode : pressed) {
+        if (releases.releases(keycode) > 1) {
+            XTestFakeKeyEvent(display, keycode, False, CurrentTime);
+            m_lent.removeAll(keycode);
+        }
     }
     XFlush(display);
     if (!m_lent.isEmpty())

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class X11KeyReleaseWatch;
 class X11KeyboardState;
 
 // The paste key through XTest, and `xdotool key --clearmodifiers` as fallback.
@@ -32,8 +33,9 @@ private:
     // Presses again what the user still holds of the released modifiers, so
     // that tapping the hot key again works. lent: the keys that were down on
     // the XTEST device only because we had lent them.
+    // releases: what the user let go of during the paste.
     void holdAgain(const X11KeyboardState &before, const QList<unsigned char> &lent,
-                   const QList<unsigned char> &released);
+                   const QList<unsigned char> &released, X11KeyReleaseWatch &releases);
     // Releases on the XTEST device the keys held again for a keyboard that no
     // longer holds them.
     void returnLentKeys();

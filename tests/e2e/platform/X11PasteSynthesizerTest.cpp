@@ -165,19 +165,24 @@ void X11PasteSynthesizerTest::pasteKeysAlternateWhileModifiersStayHeld()
 
 void X11PasteSynthesizerTest::modifiersLetGoAroundThePasteStayUp_data()
 {
+    QTest::addColumn<KeyboardInput::Device>("device");
     QTest::addColumn<QString>("delay");
     // Before, during or after the paste's 20 ms: no moment leaves a key down.
-    for (const char *delay : {"0", "0.01", "0.02", "0.03", "0.06"})
-        QTest::newRow(delay) << QString::fromLatin1(delay);
+    for (const char *delay : {"0", "0.005", "0.01", "0.015", "0.02", "0.03", "0.06"}) {
+        QTest::addRow("keyboard, %s s", delay) << KeyboardInput::Device::Keyboard << QString::fromLatin1(delay);
+        QTest::addRow("xdotool, %s s", delay) << KeyboardInput::Device::XTest << QString::fromLatin1(delay);
+    }
 }
 
 void X11PasteSynthesizerTest::modifiersLetGoAroundThePasteStayUp()
 {
+    QFETCH(KeyboardInput::Device, device);
     QFETCH(QString, delay);
-    QVERIFY(KeyboardInput::send(m_session, KeyboardInput::Device::Keyboard, QStringLiteral("down"),
-                                {QStringLiteral("Shift_L"), QStringLiteral("Super_L")}));
-    const QString letGo = QStringLiteral("sleep %1; exec \"$0\" up Shift_L Super_L").arg(delay);
-    QProcess *user = m_session.start(QStringLiteral("sh"), {QStringLiteral("-c"), letGo, E2ePrograms::deviceKeys()});
+    QVERIFY(KeyboardInput::send(m_session, device, QStringLiteral("down"), {QStringLiteral("Shift_L"), QStringLiteral("Super_L")}));
+    const QString letGo = device == KeyboardInput::Device::Keyboard ? QStringLiteral("exec \"$0\" up Shift_L Super_L")
+                                                                    : QStringLiteral("exec xdotool keyup Shift_L+Super_L");
+    QProcess *user = m_session.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("sleep %1; ").arg(delay) + letGo,
+                                                            E2ePrograms::deviceKeys()});
     QVERIFY(user->waitForStarted());
 
     X11PasteSynthesizer paste({});
