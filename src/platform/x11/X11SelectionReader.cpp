@@ -31,8 +31,11 @@ std::optional<QString> decodedText(Display *display, const X11ClipboardAtoms &at
         return std::nullopt;
     // Compound text separates the items of a list with NUL; a copied text has one.
     QString text;
-    for (int i = 0; i < count; ++i)
-        text += (i > 0 ? QStringLiteral("\0") : QString()) + QString::fromUtf8(list[i]);
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            text += QChar(u'\0');
+        text += QString::fromUtf8(list[i]);
+    }
     XFreeStringList(list);
     return text;
 }
