@@ -128,29 +128,29 @@ void X11SelectionOwner::answer(const XSelectionRequestEvent &request)
     XSendEvent(m_display, request.requestor, False, NoEventMask, &reply);
 }
 
-bool X11SelectionOwner::convert(Offer &offer, Window requestor, Atom target, Atom property)
+bool X11SelectionOwner::convert(Offer &served, Window requestor, Atom target, Atom property)
 {
     if (target == m_atoms.targets) {
         std::vector<Atom> offered{m_atoms.targets, m_atoms.timestamp};
-        if (offer.text)
+        if (served.text)
             offered.insert(offered.end(), m_atoms.textTargets.begin(), m_atoms.textTargets.end());
         XChangeProperty(m_display, requestor, property, XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char *>(offered.data()), int(offered.size()));
         return true;
     }
     if (target == m_atoms.timestamp) {
-        const long time = long(offer.time);
+        const long time = long(served.time);
         XChangeProperty(m_display, requestor, property, XA_INTEGER, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char *>(&time), 1);
         return true;
     }
     const auto &texts = m_atoms.textTargets;
-    if (!offer.text || std::find(texts.begin(), texts.end(), target) == texts.end())
+    if (!served.text || std::find(texts.begin(), texts.end(), target) == texts.end())
         return false;
 
-    if (target != XA_STRING && !offer.utf8)
-        offer.utf8 = offer.text->toUtf8();
-    const QByteArray data = target == XA_STRING ? offer.text->toLatin1() : *offer.utf8;
+    if (target != XA_STRING && !served.utf8)
+        served.utf8 = served.text->toUtf8();
+    const QByteArray data = target == XA_STRING ? served.text->toLatin1() : *served.utf8;
     const Atom type = target == m_atoms.text() ? m_atoms.utf8String() : target;
 
     if (data.size() <= m_pieceSize) {

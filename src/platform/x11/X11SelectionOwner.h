@@ -58,7 +58,7 @@ private:
     const Offer &offer(Atom selection) const { return selection == XA_PRIMARY ? m_primary : m_clipboard; }
     bool isServed(Atom selection) const;
     void answer(const XSelectionRequestEvent &request);
-    bool convert(Offer &offer, Window requestor, Atom target, Atom property);
+    bool convert(Offer &served, Window requestor, Atom target, Atom property);
     // Writes the next piece; true when it was the closing empty one.
     bool sendPiece(Transfer &transfer);
     void stopWatching(Window requestor);
