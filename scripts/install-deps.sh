@@ -8,8 +8,9 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
   libsqlite3-dev sqlite3
-  libx11-dev libxtst-dev libxfixes-dev
+  libx11-dev libxtst-dev libxfixes-dev libxi-dev
   xvfb xauth fluxbox xclip xsel xdotool x11-utils imagemagick
+  xterm rxvt-unicode sakura
   python3
   "$@"
 )
