@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PasteSynthesizer.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -34,13 +36,14 @@ private:
     {
         bool deleteAfterPaste = false;
         QString itemId;
+        PasteSynthesizer::PasteKey key = PasteSynthesizer::PasteKey::ControlV;
     };
 
     void paste(qint64 index, bool ascending, bool deleteAfterPaste);
     void simulatePasteStep(const Operation &operation);
     void finishPasteOperation(const Operation &operation);
-    bool simulatePasteKeystroke();
-    void pasteViaXdotool();
+    bool simulatePasteKeystroke(PasteSynthesizer::PasteKey key);
+    void pasteViaXdotool(PasteSynthesizer::PasteKey key);
     void deletePastedItem(const QString &itemId);
 
     QPointer<PasteboardWatcher> m_watcher;

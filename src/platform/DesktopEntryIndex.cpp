@@ -69,7 +69,8 @@ bool readFolder(const QString &folder, const QString &locale, QSet<QString> &cla
         if (entry->type() != QLatin1String("Application") || entry->isHidden() || entry->noDisplay()
             || entry->name().isEmpty())
             continue;
-        applications.append({ApplicationInfo{id, entry->name(), entry->icon()}, entry->startupWMClass()});
+        const bool isTerminal = entry->categories().contains(QLatin1String("TerminalEmulator"));
+        applications.append({ApplicationInfo{id, entry->name(), entry->icon(), isTerminal}, entry->startupWMClass()});
     }
     return true;
 }

@@ -83,6 +83,15 @@ void X11ClipboardWorker::write(quint64 writeNumber, const std::optional<QString>
     wake();
 }
 
+void X11ClipboardWorker::writePrimary(const QString &text)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_pendingPrimary = text;
+    }
+    wake();
+}
+
 void X11ClipboardWorker::wake()
 {
     const char byte = 0;
@@ -94,14 +103,18 @@ void X11ClipboardWorker::run()
 {
     for (;;) {
         std::optional<Write> pending;
+        std::optional<QString> pendingPrimary;
         {
             const std::lock_guard lock(m_mutex);
             if (m_stopping)
                 return;
             pending.swap(m_pendingWrite);
+            pendingPrimary.swap(m_pendingPrimary);
         }
         if (pending)
             make(*pending);
+        if (pendingPrimary)
+            makePrimary(*pendingPrimary);
         expire();
         // XPending flushes our requests and takes in what the server has sent.
         while (XPending(m_display)) {
@@ -127,9 +140,15 @@ void X11ClipboardWorker::make(const Write &write)
 {
     // Whatever owner was being read has been replaced by this write.
     m_read.reset();
-    if (!m_owner.take(write.text, serverTime()))
+    if (!m_owner.take(m_atoms.clipboard, write.text, serverTime()))
         m_callbacks.consoleLine(QStringLiteral("⚠️ Could not take ownership of the clipboard"));
     m_writesApplied = write.number;
+}
+
+void X11ClipboardWorker::makePrimary(const QString &text)
+{
+    if (!m_owner.take(XA_PRIMARY, text, serverTime()))
+        m_callbacks.consoleLine(QStringLiteral("⚠️ Could not take ownership of the primary selection"));
 }
 
 void X11ClipboardWorker::dispatch(const XEvent &event)
@@ -150,7 +169,7 @@ void X11ClipboardWorker::ownerChanged(const XFixesSelectionNotifyEvent &event)
         return;
     // Our own takes were counted when they were asked for. While we own CLIPBOARD, a report of
     // another owner is older than our take (the server sends us SelectionClear first otherwise).
-    if (event.owner == m_window || m_owner.owns())
+    if (event.owner == m_window || m_owner.owns(m_atoms.clipboard))
         return;
     // A newer owner overtakes the read of the previous one. An owner that went away before its
     // offer was read took its text with it.

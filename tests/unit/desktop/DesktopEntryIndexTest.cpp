@@ -176,7 +176,8 @@ void DesktopEntryIndexTest::lookupsById()
 {
     write(systemFolder(), QStringLiteral("org.example.Mail.desktop"), application("Mail"));
     write(systemFolder(), QStringLiteral("secret.desktop"), application("Secret", "NoDisplay=true\n"));
-    write(systemFolder(), QStringLiteral("kde/konsole.desktop"), application("Konsole"));
+    write(systemFolder(), QStringLiteral("kde/konsole.desktop"), application("Konsole", "Categories=Qt;KDE;System;TerminalEmulator;\n"));
+    write(systemFolder(), QStringLiteral("lookalike.desktop"), application("Lookalike", "Categories=TerminalEmulators;Utility\n"));
 
     const DesktopEntryIndex index;
     QVERIFY(index.hasApplicationWithId(QStringLiteral("org.example.Mail")));
@@ -186,6 +187,9 @@ void DesktopEntryIndexTest::lookupsById()
     QVERIFY(!index.hasApplicationWithId(QStringLiteral("secret")));
     QCOMPARE(index.applicationWithId(QStringLiteral("org.example.Mail")),
              (std::optional<ApplicationInfo>(ApplicationInfo{"org.example.Mail", "Mail", {}})));
+    // Terminals are told by the category, a whole item of the list.
+    QVERIFY(index.applicationWithId(QStringLiteral("kde-konsole"))->isTerminal);
+    QVERIFY(!index.applicationWithId(QStringLiteral("lookalike"))->isTerminal);
 }
 
 void DesktopEntryIndexTest::lookupByName_data()
