@@ -34,7 +34,6 @@ private slots:
     void actionsPanelFromAnotherProgramIsDrawnFullyAtOnce();
 
 private:
-    void writeSettings(const QJsonObject &values);
     // Waits until the target has the focus and the app has come up, monitoring the clipboard.
     static bool started(TargetWindow &target, TallyclipProcess &app);
     void key(const QString &combination);
@@ -53,17 +52,7 @@ private:
 
 void HistoryWindowAppTest::init()
 {
-    writeSettings({{QStringLiteral("hasSeenWalkthrough"), true}});
-}
-
-void HistoryWindowAppTest::writeSettings(const QJsonObject &values)
-{
-    const QString folder = m_session.configHome() + QStringLiteral("/tallyclip");
-    QVERIFY(QDir().mkpath(folder));
-    QSaveFile file(folder + QStringLiteral("/settings.json"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QJsonDocument(values).toJson());
-    QVERIFY(file.commit());
+    QVERIFY(m_session.writeTallyclipSettings(XSession::returningUser()));
 }
 
 bool HistoryWindowAppTest::started(TargetWindow &target, TallyclipProcess &app)
@@ -177,7 +166,7 @@ void HistoryWindowAppTest::ctrlKIsTakenOnlyWhileTheWindowIsShown()
 
 void HistoryWindowAppTest::ctrlKIsLeftAloneWhenTheGlobalKeyIsOff()
 {
-    writeSettings({{QStringLiteral("hasSeenWalkthrough"), true}, {QStringLiteral("toggleActionMenuGlobal"), false}});
+    QVERIFY(m_session.writeTallyclipSettings({{QStringLiteral("hasSeenWalkthrough"), true}, {QStringLiteral("toggleActionMenuGlobal"), false}}));
     TargetWindow target(m_session, QStringLiteral("Off Target"));
     TallyclipProcess app(m_session);
     QVERIFY(started(target, app));

@@ -28,30 +28,11 @@ private slots:
     void exclusionAddedOutsideHoldsAndSurvivesAnInAppChange();
 
 private:
-    QString settingsFile() const { return m_session.configHome() + QStringLiteral("/tallyclip/settings.json"); }
-    // As editors save: a new file renamed over the old one.
-    void writeSettings(const QJsonObject &values);
-    QJsonObject settings() const;
     void copy(const QString &text);
     void key(const QString &combination);
 
     XSession &m_session;
 };
-
-void LiveSettingsTest::writeSettings(const QJsonObject &values)
-{
-    QVERIFY(QDir().mkpath(QFileInfo(settingsFile()).absolutePath()));
-    QSaveFile file(settingsFile());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QJsonDocument(values).toJson());
-    QVERIFY(file.commit());
-}
-
-QJsonObject LiveSettingsTest::settings() const
-{
-    QFile file(settingsFile());
-    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
-}
 
 void LiveSettingsTest::copy(const QString &text)
 {
@@ -72,7 +53,7 @@ void LiveSettingsTest::exclusionAddedOutsideHoldsAndSurvivesAnInAppChange()
     QVERIFY(entry.open(QIODevice::WriteOnly));
     entry.write("[Desktop Entry]\nType=Application\nName=Notes\nExec=notes\n");
     entry.close();
-    writeSettings({{QStringLiteral("hasSeenWalkthrough"), true}, {QStringLiteral("excludedApps"), QStringLiteral("KeePass")}});
+    QVERIFY(m_session.writeTallyclipSettings({{QStringLiteral("hasSeenWalkthrough"), true}, {QStringLiteral("excludedApps"), QStringLiteral("KeePass")}}));
 
     TargetWindow notes(m_session, QStringLiteral("Notes"), {QStringLiteral("--app-id"), QStringLiteral("org.example.Notes")});
     QTRY_VERIFY_WITH_TIMEOUT(notes.isActive(), kTimeoutMs);
@@ -82,8 +63,8 @@ void LiveSettingsTest::exclusionAddedOutsideHoldsAndSurvivesAnInAppChange()
     QVERIFY(app.waitForCount(QStringLiteral("AllowDuplicates false"), 1));
 
     // The user excludes Notes by editing the file while the app runs.
-    writeSettings({{QStringLiteral("hasSeenWalkthrough"), true},
-                   {QStringLiteral("excludedApps"), QStringLiteral("KeePass,Notes")}});
+    QVERIFY(m_session.writeTallyclipSettings({{QStringLiteral("hasSeenWalkthrough"), true},
+                   {QStringLiteral("excludedApps"), QStringLiteral("KeePass,Notes")}}));
     copy(QStringLiteral("a password"));
     QVERIFY(app.waitForCount(QStringLiteral("⛔ App 'Notes' is excluded from clipboard history"), 1));
     QCOMPARE(app.count(QStringLiteral("AllowDuplicates false")), 1);
@@ -98,8 +79,8 @@ void LiveSettingsTest::exclusionAddedOutsideHoldsAndSurvivesAnInAppChange()
         kTimeoutMs);
     key(QStringLiteral("ctrl+d"));
     QVERIFY(app.waitForCount(QStringLiteral("✓ Allow Duplicates toggled (local)"), 1));
-    QTRY_COMPARE_WITH_TIMEOUT(settings().value(QStringLiteral("allow_duplicates")), QJsonValue(true), kTimeoutMs);
-    QCOMPARE(settings().value(QStringLiteral("excludedApps")), QJsonValue(QStringLiteral("KeePass,Notes")));
+    QTRY_COMPARE_WITH_TIMEOUT(m_session.tallyclipSettings().value(QStringLiteral("allow_duplicates")), QJsonValue(true), kTimeoutMs);
+    QCOMPARE(m_session.tallyclipSettings().value(QStringLiteral("excludedApps")), QJsonValue(QStringLiteral("KeePass,Notes")));
 
     // And the exclusion still holds afterwards.
     key(QStringLiteral("super+shift+c"));

@@ -40,12 +40,7 @@ private:
 
 std::unique_ptr<QProcess> ShutdownTest::startApp(XSession &session)
 {
-    const QString folder = session.configHome() + QStringLiteral("/tallyclip");
-    QDir().mkpath(folder);
-    QFile settings(folder + QStringLiteral("/settings.json"));
-    if (settings.open(QIODevice::WriteOnly))
-        settings.write(QJsonDocument(QJsonObject{{QStringLiteral("hasSeenWalkthrough"), true}}).toJson());
-    settings.close();
+    session.writeTallyclipSettings(XSession::returningUser());
 
     auto app = std::make_unique<QProcess>();
     app->setProgram(TallyclipProcess::binary());

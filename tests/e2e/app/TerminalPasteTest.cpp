@@ -46,12 +46,8 @@ private:
 void TerminalPasteTest::init()
 {
     QDir(m_session.dataHome() + QStringLiteral("/tallyclip")).removeRecursively();
-    const QString folder = m_session.configHome() + QStringLiteral("/tallyclip");
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
-    QFile file(folder + QStringLiteral("/settings.json"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QJsonDocument(QJsonObject{{QStringLiteral("hasSeenWalkthrough"), true}}).toJson());
+    QDir(m_session.configHome() + QStringLiteral("/tallyclip")).removeRecursively();
+    QVERIFY(m_session.writeTallyclipSettings(XSession::returningUser()));
 }
 
 QString TerminalPasteTest::frontmostId()

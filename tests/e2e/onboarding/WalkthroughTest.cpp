@@ -69,7 +69,6 @@ private:
     // The page counter as the app's window shows it and as the view here draws it on that page.
     QImage counterInWindow(const QString &window);
     QImage counterOnPage(int index);
-    QJsonObject settings() const;
 
     XSession &m_session;
     WindowDriver m_windows{m_session};
@@ -123,16 +122,10 @@ QImage WalkthroughTest::counterOnPage(int index)
     return m_view->grab(QRect(counter->mapTo(m_view.get(), QPoint()), counter->size())).toImage();
 }
 
-QJsonObject WalkthroughTest::settings() const
-{
-    QFile file(m_session.configHome() + QStringLiteral("/tallyclip/settings.json"));
-    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
-}
-
 void WalkthroughTest::firstStartToGetStarted()
 {
     const QString autostart = m_session.configHome() + QStringLiteral("/autostart/tallyclip.desktop");
-    QVERIFY(!QFile::exists(m_session.configHome() + QStringLiteral("/tallyclip/settings.json")));
+    QVERIFY(!QFile::exists(m_session.tallyclipSettingsFile()));
     {
         TallyclipProcess app(m_session);
         QVERIFY(app.waitForCount(kFirstLaunch, 1));
@@ -175,8 +168,8 @@ void WalkthroughTest::firstStartToGetStarted()
         QVERIFY(app.waitForCount(QStringLiteral("✓ Walkthrough flag saved"), 1));
         QCOMPARE(app.count(QStringLiteral("✓ completeWalkthrough() called")), 1);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(autostart), 5000);
-        QCOMPARE(settings().value(QStringLiteral("hasSeenWalkthrough")), QJsonValue(true));
-        QVERIFY(!settings().contains(QStringLiteral("launchAtLogin")));
+        QCOMPARE(m_session.tallyclipSettings().value(QStringLiteral("hasSeenWalkthrough")), QJsonValue(true));
+        QVERIFY(!m_session.tallyclipSettings().contains(QStringLiteral("launchAtLogin")));
         QCOMPARE(app.count(QStringLiteral("Failed to set launch at login: "), true), 0);
         // Completion leaves the window to the user.
         QTest::qWait(300);

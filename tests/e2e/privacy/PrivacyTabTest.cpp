@@ -165,10 +165,9 @@ void PrivacyTabTest::click(const QString &windowId, const QPoint &point)
 
 std::optional<QString> PrivacyTabTest::storedExcludedApps()
 {
-    QFile file(m_session.configHome() + QStringLiteral("/tallyclip/settings.json"));
-    if (!file.open(QIODevice::ReadOnly))
+    if (!QFile::exists(m_session.tallyclipSettingsFile()))
         return std::nullopt;
-    const QJsonValue value = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("excludedApps"));
+    const QJsonValue value = m_session.tallyclipSettings().value(QStringLiteral("excludedApps"));
     return value.isString() ? std::optional(value.toString()) : std::nullopt;
 }
 
@@ -202,8 +201,7 @@ void PrivacyTabTest::addAndRemoveAnApplication()
             writeFile(m_session.dataHome() + QStringLiteral("/applications/") + installed.id + QStringLiteral(".desktop"),
                       "[Desktop Entry]\nType=Application\nName=Hidden\nHidden=true\n");
     }
-    writeFile(m_session.configHome() + QStringLiteral("/tallyclip/settings.json"),
-              QJsonDocument(QJsonObject{{QStringLiteral("hasSeenWalkthrough"), true}}).toJson());
+    QVERIFY(m_session.writeTallyclipSettings(XSession::returningUser()));
 
     TargetWindow target(m_session, QStringLiteral("Vault Target"), {QStringLiteral("--wm-class"), QStringLiteral("E2eVault")});
     QTRY_VERIFY_WITH_TIMEOUT(target.isActive(), 10000);

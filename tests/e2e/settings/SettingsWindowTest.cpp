@@ -125,10 +125,7 @@ void SettingsWindowTest::init()
 {
     QDir(m_session.configHome() + QStringLiteral("/tallyclip")).removeRecursively();
     QFile::remove(autostartEntry());
-    QVERIFY(QDir().mkpath(m_session.configHome() + QStringLiteral("/tallyclip")));
-    QFile file(m_session.configHome() + QStringLiteral("/tallyclip/settings.json"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QJsonDocument(QJsonObject{{QStringLiteral("hasSeenWalkthrough"), true}}).toJson());
+    QVERIFY(m_session.writeTallyclipSettings(XSession::returningUser()));
 }
 
 QPoint SettingsWindowTest::inSettings(const QWidget *widget, QPoint point) const
@@ -342,9 +339,7 @@ void SettingsWindowTest::walkthroughSheetCompletes()
     QCOMPARE(m_windows.findWindow(QStringLiteral("Settings")), window);
     QVERIFY(app.waitForCount(QStringLiteral("✓ Walkthrough flag saved"), 1));
     QCOMPARE(app.count(QStringLiteral("✓ completeWalkthrough() called")), 1);
-    QFile file(m_session.configHome() + QStringLiteral("/tallyclip/settings.json"));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QJsonObject settings = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonObject settings = m_session.tallyclipSettings();
     QCOMPARE(settings.value(QStringLiteral("hasSeenWalkthrough")), QJsonValue(true));
     QVERIFY(!settings.contains(QStringLiteral("launchAtLogin")));
     QVERIFY(!QFile::exists(autostartEntry()));
