@@ -194,6 +194,12 @@ void AppDelegate::createClipboardWindow()
     window->setFixedSize(window->sizeHint());
     window->move(frame.topLeft());
     m_clipboardWindow = window;
+    // The window has no close control of its own, but window managers add one: it hides the
+    // window as the in-app close button does, and monitoring goes on.
+    window->setWindowManagerCloseHandler([this] {
+        if (isHistoryWindowVisible())
+            toggleClipboardHistoryWindow();
+    });
     connect(window, &AppWindow::willClose, this, [this] {
         Console::line(QStringLiteral("Clipboard window closed - stopping pasteboard monitoring"));
         if (m_pasteboardWatcher)
@@ -254,10 +260,10 @@ void AppDelegate::showWalkthroughWindow()
         return;
     const QRect frame = availableGeometry();
     auto *window = new AppWindow(QStringLiteral("Get Started with Tallyclip"), Qt::Window);
+    // Completing the walkthrough leaves the window open: the user closes it.
     window->setContent(new WalkthroughView(false, window));
-    window->resize(700, 580);
     if (!frame.isNull())
-        window->move(frame.center() - QPoint(350, 290));
+        window->move(frame.center() - QPoint(window->sizeHint().width(), window->sizeHint().height()) / 2);
     m_walkthroughWindow = window;
     connect(window, &AppWindow::willClose, this, [this, window] {
         if (m_walkthroughWindow == window)

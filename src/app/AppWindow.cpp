@@ -17,8 +17,19 @@ void AppWindow::setContent(QWidget *content)
     layout()->addWidget(content);
 }
 
+void AppWindow::setWindowManagerCloseHandler(std::function<void()> handler)
+{
+    m_windowManagerCloseHandler = std::move(handler);
+}
+
 void AppWindow::closeEvent(QCloseEvent *event)
 {
+    // Only the window system's requests are spontaneous.
+    if (event->spontaneous() && m_windowManagerCloseHandler) {
+        event->ignore();
+        m_windowManagerCloseHandler();
+        return;
+    }
     emit willClose();
     QWidget::closeEvent(event);
 }

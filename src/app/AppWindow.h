@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 // A top-level window of Tallyclip that tells when it is about to close.
 class AppWindow : public QWidget
 {
@@ -11,10 +13,16 @@ public:
 
     // Puts the content in the window; the content's fixed size, if any, decides the window's.
     void setContent(QWidget *content);
+    // Run instead of closing when the window manager asks the window to close (its title bar's
+    // close button); Tallyclip's own closes, quitting among them, still close it.
+    void setWindowManagerCloseHandler(std::function<void()> handler);
 
 signals:
     void willClose();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+
+private:
+    std::function<void()> m_windowManagerCloseHandler;
 };

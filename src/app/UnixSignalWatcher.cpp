@@ -30,6 +30,8 @@ UnixSignalWatcher::UnixSignalWatcher(QObject *parent)
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    // A write to a server that went away (the X server at logout) fails instead of ending us.
+    signal(SIGPIPE, SIG_IGN);
 }
 
 UnixSignalWatcher::~UnixSignalWatcher()

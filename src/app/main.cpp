@@ -8,6 +8,7 @@
 #endif
 
 #include <QApplication>
+#include <QThreadPool>
 
 int main(int argc, char *argv[])
 {
@@ -32,5 +33,8 @@ int main(int argc, char *argv[])
 #endif
 
     TallyclipApp app;
-    return app.exec();
+    const int status = app.exec();
+    // Worker jobs (the settings' application listing) may still use the platform.
+    QThreadPool::globalInstance()->waitForDone();
+    return status;
 }

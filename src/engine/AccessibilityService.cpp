@@ -18,6 +18,11 @@ void AccessibilityService::requestAccessibilityPermission()
     const Alert alert{QStringLiteral("Allow Accessibility"), QString(), {QStringLiteral("Open Help")}, false};
     if (Platform::current().alerts->run(alert) != 0)
         return;
+    openAccessibilityHelp();
+}
+
+void AccessibilityService::openAccessibilityHelp()
+{
     if (!openAccessibilitySettings())
         Console::line(QStringLiteral("⚠️  Could not open the help page on X11 sessions and synthesized input"));
 }

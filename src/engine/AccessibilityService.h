@@ -12,6 +12,8 @@ public:
     static void requestAccessibilityPermission();
     // True when the desktop accepted the help page for opening.
     static bool openAccessibilitySettings();
+    // Opens the help page; a console line when that fails.
+    static void openAccessibilityHelp();
     // The installed help page (share/tallyclip/help beside the executable's
     // bin folder), else the source tree's copy when run from the build tree;
     // empty when neither exists.

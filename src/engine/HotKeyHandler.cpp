@@ -119,7 +119,22 @@ void HotKeyHandler::toggleActionsPanelFromGlobalKey()
 
 void HotKeyHandler::enableGlobalShortcuts()
 {
-    shortcuts().enableShortcuts(globalNames());
+    // The actions-panel key waits for the history window: a grab takes the combination away from
+    // every other program (Ctrl+K deletes to the end of a line), for a panel nobody can see.
+    QStringList names = globalNames();
+    names.removeOne(HotKeyName::toggleActionsPanel.name);
+    shortcuts().enableShortcuts(names);
+}
+
+void HotKeyHandler::followActionsPanelKey()
+{
+    const WindowControl *windows = WindowControl::shared();
+    // Read as false, the global key's handler would do nothing: then the key is left to others.
+    if (windows && windows->isHistoryWindowVisible()
+        && SettingsStore::standard().onByDefault(SettingsKey::toggleActionMenuGlobal))
+        shortcuts().enableShortcuts({HotKeyName::toggleActionsPanel.name});
+    else
+        shortcuts().disableShortcuts({HotKeyName::toggleActionsPanel.name});
 }
 
 void HotKeyHandler::installLocalKeyMonitor()
@@ -224,8 +239,10 @@ void HotKeyHandler::deleteAllItems()
 void HotKeyHandler::observeClipboardWindowVisibility()
 {
     NotificationCenter &center = NotificationCenter::instance();
-    center.observe(Notification::ClipboardWindowDidShow, this,
-                   [] { shortcuts().enableShortcuts({HotKeyName::toggleActionsPanel.name}); });
-    center.observe(Notification::ClipboardWindowDidHide, this,
-                   [] { shortcuts().disableShortcuts({HotKeyName::toggleActionsPanel.name}); });
+    center.observe(Notification::ClipboardWindowDidShow, this, [this] { followActionsPanelKey(); });
+    center.observe(Notification::ClipboardWindowDidHide, this, [this] { followActionsPanelKey(); });
+    connect(&SettingsStore::standard(), &SettingsStore::changed, this, [this](const QString &key) {
+        if (key == SettingsKey::toggleActionMenuGlobal)
+            followActionsPanelKey();
+    });
 }

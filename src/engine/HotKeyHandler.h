@@ -32,6 +32,9 @@ protected:
 
 private:
     void toggleActionsPanelFromGlobalKey();
+    // Holds the actions-panel key globally exactly while the history window is shown and
+    // "toggleActionMenuGlobal" does not read false.
+    void followActionsPanelKey();
     static void deleteAllAfterConfirmation();
 
     PasteEngine &m_pasteEngine;

@@ -5,6 +5,7 @@
 #include "console/Console.h"
 #include "platform/PasteSynthesizer.h"
 #include "platform/Platform.h"
+#include "platform/Workspace.h"
 #include "store/HistoryStore.h"
 #include "store/SharedRealm.h"
 #include "store/UserDefaultsManager.h"
@@ -15,6 +16,12 @@
 namespace {
 constexpr int kKeystrokeDelayMs = 100;
 constexpr int kFinishDelayMs = 200;
+
+bool frontmostIsTerminal()
+{
+    const std::optional<ApplicationInfo> app = Platform::current().workspace->frontmostApplication();
+    return app && app->isTerminal;
+}
 }
 
 PasteEngine::PasteEngine(QObject *parent)
@@ -89,8 +96,13 @@ void PasteEngine::startPaste(const std::optional<ClipboardItem> &item, qint64 in
         Console::line(QStringLiteral("Sequential paste newline enabled: appending newline"));
     // The clipboard's own thread takes the text over and serves it.
     clipboard.setText(item->text);
+    // Terminals paste the primary selection on Shift+Insert, the one key that does so in all of them.
+    const PasteSynthesizer::PasteKey key = frontmostIsTerminal() ? PasteSynthesizer::PasteKey::ShiftInsert
+                                                                 : PasteSynthesizer::PasteKey::ControlV;
+    if (key == PasteSynthesizer::PasteKey::ShiftInsert)
+        clipboard.setPrimaryText(item->text);
 
-    const Operation operation{deleteAfterPaste, item->id};
+    const Operation operation{deleteAfterPaste, item->id, key};
     if (deleteAfterPaste) {
         Console::line(QStringLiteral("Deleting item from realm"));
         Console::line(QStringLiteral("ending paste operation"));
@@ -101,8 +113,8 @@ void PasteEngine::startPaste(const std::optional<ClipboardItem> &item, qint64 in
 void PasteEngine::simulatePasteStep(const Operation &operation)
 {
     Console::line(operation.deleteAfterPaste ? QStringLiteral("simulating paste") : QStringLiteral("Simulating Paste"));
-    if (!simulatePasteKeystroke())
-        pasteViaXdotool();
+    if (!simulatePasteKeystroke(operation.key))
+        pasteViaXdotool(operation.key);
     QTimer::singleShot(kFinishDelayMs, this, [this, operation] { finishPasteOperation(operation); });
 }
 
@@ -158,9 +170,9 @@ void PasteEngine::deletePastedItem(const QString &itemId)
         });
 }
 
-bool PasteEngine::simulatePasteKeystroke()
+bool PasteEngine::simulatePasteKeystroke(PasteSynthesizer::PasteKey key)
 {
-    switch (Platform::current().paste->simulatePaste()) {
+    switch (Platform::current().paste->simulatePaste(key)) {
     case PasteSynthesizer::Result::Posted:
         Console::line(QStringLiteral("Standard paste simulation completed"));
         return true;
@@ -177,9 +189,9 @@ bool PasteEngine::simulatePasteKeystroke()
     return false;
 }
 
-void PasteEngine::pasteViaXdotool()
+void PasteEngine::pasteViaXdotool(PasteSynthesizer::PasteKey key)
 {
-    if (const std::optional<QString> error = Platform::current().paste->fallbackPaste())
+    if (const std::optional<QString> error = Platform::current().paste->fallbackPaste(key))
         Console::line(QStringLiteral("xdotool paste error: ") + *error);
     else
         Console::line(QStringLiteral("Alternative paste simulation completed"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/PasteSynthesizer.h"
 #include "store/ClipboardItem.h"
 
 #include <QObject>
@@ -37,6 +38,7 @@ private:
     {
         bool deleteAfterPaste = false;
         QString itemId;
+        PasteSynthesizer::PasteKey key = PasteSynthesizer::PasteKey::ControlV;
     };
 
     void paste(qint64 index, bool ascending, bool deleteAfterPaste);
@@ -44,8 +46,8 @@ private:
                     bool appendNewline);
     void simulatePasteStep(const Operation &operation);
     void finishPasteOperation(const Operation &operation);
-    bool simulatePasteKeystroke();
-    void pasteViaXdotool();
+    bool simulatePasteKeystroke(PasteSynthesizer::PasteKey key);
+    void pasteViaXdotool(PasteSynthesizer::PasteKey key);
     void deletePastedItem(const QString &itemId);
     void startPolling();
 

@@ -14,6 +14,7 @@ public:
     virtual bool hasApplicationWithId(const QString &id) const = 0;
     // The ID of the application whose display name equals name, if any.
     virtual std::optional<QString> idForApplicationName(const QString &name) const = 0;
-    // Visible applications, sorted by name.
-    virtual QList<ApplicationInfo> installedApplications() const = 0;
+    // Visible applications, sorted by name, read afresh. When no applications
+    // folder can be read at all, error (if given) says why and the list is empty.
+    virtual QList<ApplicationInfo> installedApplications(QString *error = nullptr) const = 0;
 };

@@ -9,6 +9,8 @@ struct ApplicationInfo
     QString id;
     QString name;
     QString iconName;
+    // Its entry lists the category TerminalEmulator.
+    bool isTerminal = false;
 
     friend bool operator==(const ApplicationInfo &, const ApplicationInfo &) = default;
 };

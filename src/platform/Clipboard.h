@@ -23,4 +23,7 @@ public:
     virtual std::optional<QString> stringForType(const QString &type) = 0;
     virtual void clear() = 0;
     virtual void setText(const QString &text) = 0;
+    // Offers the text as the primary selection too, which terminals paste on
+    // Shift+Insert. The clipboard's counter does not move.
+    virtual void setPrimaryText(const QString &text) = 0;
 };

@@ -35,6 +35,8 @@ public:
     QString startupWMClass() const { return value(QStringLiteral("StartupWMClass")); }
     bool isHidden() const { return boolValue(QStringLiteral("Hidden")); }
     bool noDisplay() const { return boolValue(QStringLiteral("NoDisplay")); }
+    // The Categories list, ";"-separated.
+    QStringList categories() const { return value(QStringLiteral("Categories")).split(u';', Qt::SkipEmptyParts); }
 
 private:
     QHash<QString, QString> m_values; // keys as written, "Name[de]" included

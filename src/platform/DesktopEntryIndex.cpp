@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QMutexLocker>
 #include <QSet>
@@ -37,8 +38,12 @@ QString idForRelativePath(const QString &relativePath)
 
 // Reads one folder's entries into applications, skipping IDs already taken
 // by an earlier folder (claimed holds them; hidden entries claim theirs too).
-void readFolder(const QString &folder, const QString &locale, QSet<QString> &claimed, QList<Application> &applications)
+// False when the folder cannot be listed (missing, not a folder, no access).
+bool readFolder(const QString &folder, const QString &locale, QSet<QString> &claimed, QList<Application> &applications)
 {
+    const QFileInfo info(folder);
+    if (!info.isDir() || !info.isReadable() || !info.isExecutable())
+        return false;
     QStringList paths;
     QDirIterator files(folder, {QLatin1String("*") + kSuffix}, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext())
@@ -64,8 +69,10 @@ void readFolder(const QString &folder, const QString &locale, QSet<QString> &cla
         if (entry->type() != QLatin1String("Application") || entry->isHidden() || entry->noDisplay()
             || entry->name().isEmpty())
             continue;
-        applications.append({ApplicationInfo{id, entry->name(), entry->icon()}, entry->startupWMClass()});
+        const bool isTerminal = entry->categories().contains(QLatin1String("TerminalEmulator"));
+        applications.append({ApplicationInfo{id, entry->name(), entry->icon(), isTerminal}, entry->startupWMClass()});
     }
+    return true;
 }
 }
 
@@ -73,14 +80,17 @@ struct DesktopEntryIndex::Snapshot
 {
     QList<Application> applications; // sorted by name, then ID
     QHash<QString, qsizetype> byId;
+    bool anyFolderRead = false;
 
     static std::shared_ptr<const Snapshot> read()
     {
         auto snapshot = std::make_shared<Snapshot>();
         const QString locale = DesktopEntry::environmentMessagesLocale();
         QSet<QString> claimed;
-        for (const QString &folder : applicationDirectories())
-            readFolder(folder, locale, claimed, snapshot->applications);
+        for (const QString &folder : applicationDirectories()) {
+            if (readFolder(folder, locale, claimed, snapshot->applications))
+                snapshot->anyFolderRead = true;
+        }
         std::sort(snapshot->applications.begin(), snapshot->applications.end(),
                   [](const Application &a, const Application &b) {
                       return a.info.name != b.info.name ? a.info.name < b.info.name : a.info.id < b.info.id;
@@ -149,13 +159,15 @@ std::optional<QString> DesktopEntryIndex::idForApplicationName(const QString &na
     return app->id;
 }
 
-QList<ApplicationInfo> DesktopEntryIndex::installedApplications() const
+QList<ApplicationInfo> DesktopEntryIndex::installedApplications(QString *error) const
 {
     std::shared_ptr<const Snapshot> fresh = Snapshot::read();
     {
         QMutexLocker lock(&m_mutex);
         m_snapshot = fresh;
     }
+    if (!fresh->anyFolderRead && error)
+        *error = QStringLiteral("No applications folder could be read: ") + applicationDirectories().join(QStringLiteral(", "));
     QList<ApplicationInfo> result;
     result.reserve(fresh->applications.size());
     for (const Application &app : fresh->applications)

@@ -21,7 +21,7 @@ public:
 
     bool hasApplicationWithId(const QString &id) const override;
     std::optional<QString> idForApplicationName(const QString &name) const override;
-    QList<ApplicationInfo> installedApplications() const override;
+    QList<ApplicationInfo> installedApplications(QString *error = nullptr) const override;
 
     std::optional<ApplicationInfo> applicationWithId(const QString &id) const;
     // The application of a window with this WM_CLASS: the entry whose

@@ -3,6 +3,8 @@
 #include "store/SettingsKeys.h"
 #include "store/SettingsStore.h"
 
+#include <algorithm>
+
 const QString ExcludedApps::key = SettingsKey::excludedApps;
 
 const QStringList ExcludedApps::defaults = {
@@ -35,6 +37,11 @@ QString ExcludedApps::trimSpacesAndTabs(const QString &entry)
 bool ExcludedApps::namesEqual(const QString &a, const QString &b)
 {
     return a == b || a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
+}
+
+bool ExcludedApps::holds(const QStringList &entries, const QString &name)
+{
+    return std::any_of(entries.cbegin(), entries.cend(), [&](const QString &entry) { return namesEqual(entry, name); });
 }
 
 QStringList ExcludedApps::stored()

@@ -16,6 +16,8 @@ public:
     static QString trimSpacesAndTabs(const QString &entry);
     // Whole, case-sensitive, canonically equivalent spellings equal.
     static bool namesEqual(const QString &a, const QString &b);
+    // Whether entries hold a name equal to name.
+    static bool holds(const QStringList &entries, const QString &name);
     // The entries stored in settings (string reading; none gives an empty list).
     static QStringList stored();
 };

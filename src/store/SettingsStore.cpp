@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
 
 namespace {
@@ -15,6 +16,8 @@ SettingsStore *g_standardOverride = nullptr;
 
 constexpr QFile::Permissions kOwnerReadWrite = QFile::ReadOwner | QFile::WriteOwner;
 constexpr QFile::Permissions kOwnerOnlyFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+// How long a file that does not parse may still be in the middle of being written.
+constexpr int kSettleMs = 300;
 
 // A name beside the unreadable file that no earlier broken copy holds.
 QString brokenCopyPath(const QString &filePath)
@@ -43,6 +46,13 @@ SettingsStore::SettingsStore(const QString &filePath, QObject *parent)
     , m_filePath(filePath)
 {
     load();
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(kSettleMs);
+    connect(&m_settle, &QTimer::timeout, this, [this] { reload(false); });
+    // The folder too: editors save by writing a new file and renaming it over the old one.
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, [this] { reload(true); });
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { reload(true); });
+    watch();
 }
 
 SettingsStore &SettingsStore::standard()
@@ -140,6 +150,9 @@ void SettingsStore::setString(const QString &key, const QString &value)
 
 void SettingsStore::setValue(const QString &key, const QJsonValue &value)
 {
+    // The file as it is now, with what was edited outside since the last look: only this key changes.
+    if (m_mayWrite)
+        reload(false);
     // Inserting Undefined removes the key, as remove() does.
     m_values.insert(key, value);
     save();
@@ -148,30 +161,40 @@ void SettingsStore::setValue(const QString &key, const QJsonValue &value)
 
 void SettingsStore::remove(const QString &key)
 {
-    m_values.remove(key);
-    save();
-    emit changed(key);
+    setValue(key, QJsonValue(QJsonValue::Undefined));
+}
+
+SettingsStore::ReadResult SettingsStore::read(QJsonObject *values, QString *error) const
+{
+    QFile file(m_filePath);
+    if (!file.exists())
+        return ReadResult::Missing;
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return ReadResult::Unreadable;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        return ReadResult::Unparsable;
+    *values = document.object();
+    return ReadResult::Read;
 }
 
 void SettingsStore::load()
 {
-    QFile file(m_filePath);
-    if (!file.exists())
+    QString error;
+    switch (read(&m_values, &error)) {
+    case ReadResult::Read:
+    case ReadResult::Missing:
         return;
-    if (!file.open(QIODevice::ReadOnly)) {
+    case ReadResult::Unreadable:
         m_mayWrite = false;
         Console::line(QStringLiteral("⚠️ Settings file %1 cannot be read (%2); starting with defaults and leaving it as it is")
-                          .arg(m_filePath, file.errorString()));
+                          .arg(m_filePath, error));
         return;
-    }
-    const QByteArray bytes = file.readAll();
-    file.close();
-
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error == QJsonParseError::NoError && document.isObject()) {
-        m_values = document.object();
-        return;
+    case ReadResult::Unparsable:
+        break;
     }
 
     // Keep the user's file for inspection instead of writing over it.
@@ -186,6 +209,78 @@ void SettingsStore::load()
     }
 }
 
+void SettingsStore::reload(bool settle)
+{
+    QJsonObject values;
+    QString error;
+    switch (read(&values, &error)) {
+    case ReadResult::Read:
+        m_mayWrite = true;
+        adopt(values);
+        break;
+    case ReadResult::Missing:
+        // Deleted from outside: the defaults, as at a start without the file. While the file could
+        // not be written, the settings in use are all there is.
+        if (m_mayWrite)
+            adopt({});
+        break;
+    case ReadResult::Unreadable:
+        if (m_mayWrite)
+            Console::line(QStringLiteral("⚠️ Settings file %1 cannot be read (%2); keeping the settings in use and leaving it as it is")
+                              .arg(m_filePath, error));
+        m_mayWrite = false;
+        break;
+    case ReadResult::Unparsable: {
+        if (settle) {
+            m_settle.start();
+            break;
+        }
+        // As at start the file is kept for inspection; the settings in use stay, and are written
+        // to a new file so that the file and the app agree again.
+        const QString brokenPath = brokenCopyPath(m_filePath);
+        if (QFile::rename(m_filePath, brokenPath)) {
+            m_mayWrite = true;
+            Console::line(QStringLiteral("⚠️ Settings file %1 could not be parsed; moved it to %2 and kept the settings in use")
+                              .arg(m_filePath, brokenPath));
+            save();
+        } else {
+            if (m_mayWrite)
+                Console::line(QStringLiteral("⚠️ Settings file %1 could not be parsed nor moved aside; keeping the settings in use and leaving it as it is")
+                                  .arg(m_filePath));
+            m_mayWrite = false;
+        }
+        break;
+    }
+    }
+    watch();
+}
+
+void SettingsStore::adopt(const QJsonObject &values)
+{
+    QSet<QString> keys;
+    for (auto value = values.begin(); value != values.end(); ++value) {
+        if (m_values.value(value.key()) != value.value())
+            keys.insert(value.key());
+    }
+    for (auto value = m_values.begin(); value != m_values.end(); ++value) {
+        if (!values.contains(value.key()))
+            keys.insert(value.key());
+    }
+    m_values = values;
+    for (const QString &key : std::as_const(keys))
+        emit changed(key);
+}
+
+void SettingsStore::watch()
+{
+    // A file replaced by a rename is a new file: the watch on the old one has ended with it.
+    const QString folder = QFileInfo(m_filePath).absolutePath();
+    for (const QString &path : {folder, m_filePath}) {
+        if (QFileInfo::exists(path) && !m_watcher.files().contains(path) && !m_watcher.directories().contains(path))
+            m_watcher.addPath(path);
+    }
+}
+
 void SettingsStore::save()
 {
     bool saved = false;
@@ -196,7 +291,11 @@ void SettingsStore::save()
             file.write(QJsonDocument(m_values).toJson(QJsonDocument::Indented));
             saved = file.commit();
         }
+        watch();
     }
+    // Until the file can be written again, the settings in use are the only copy.
+    if (!saved)
+        m_mayWrite = false;
     if (!saved && !m_reportedUnsaved) {
         m_reportedUnsaved = true;
         Console::line(QStringLiteral("⚠️ Settings cannot be saved to %1; changes are kept until Tallyclip quits")

@@ -1,13 +1,17 @@
 #pragma once
 
+#include <QFileSystemWatcher>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <optional>
 
 // Tallyclip's settings: a typed JSON file ($XDG_CONFIG_HOME/tallyclip/settings.json,
-// mode 0600), read once and cached, written atomically on every change.
+// mode 0600), cached and read again whenever it changes on disk, so an edit made
+// outside the app reaches every reader and the change signal. A write changes
+// only its own key in the file's current content, atomically.
 // Booleans and strings stay distinct and a missing key is distinct from any
 // stored value. A file that cannot be parsed is moved aside with a console
 // line and never overwritten.
@@ -51,11 +55,21 @@ signals:
     void changed(const QString &key);
 
 private:
+    enum class ReadResult { Read, Missing, Unreadable, Unparsable };
+
+    ReadResult read(QJsonObject *values, QString *error) const;
     void load();
+    // Takes in the file's current content. With settle, a file that does not parse is given a
+    // moment before it is moved aside: an editor may be half way through writing it.
+    void reload(bool settle);
+    void adopt(const QJsonObject &values);
     void save();
+    void watch();
 
     QString m_filePath;
     QJsonObject m_values;
+    QFileSystemWatcher m_watcher;
+    QTimer m_settle;
     // False when the file on disk must not be replaced (it could not be read,
     // or could not be moved aside): changes then live in memory only.
     bool m_mayWrite = true;

@@ -17,3 +17,15 @@ std::optional<QString> FakeApplicationCatalog::idForApplicationName(const QStrin
     }
     return std::nullopt;
 }
+
+QList<ApplicationInfo> FakeApplicationCatalog::installedApplications(QString *error) const
+{
+    if (whileListing)
+        whileListing();
+    if (!listingError.isEmpty()) {
+        if (error)
+            *error = listingError;
+        return {};
+    }
+    return applications;
+}

@@ -18,12 +18,14 @@ public:
     std::optional<QString> stringForType(const QString &type) override;
     void clear() override;
     void setText(const QString &text) override;
+    void setPrimaryText(const QString &text) override { m_primaryText = text; }
 
     // Another application copies: the given text (none for e.g. an image) and
     // extra types with their string data.
     void simulateCopy(const std::optional<QString> &text, const QMap<QString, QString> &extraTypes = {});
     int textReads() const { return m_textReads; }
     int writes() const { return m_writes; }
+    std::optional<QString> primaryText() const { return m_primaryText; }
 
 private:
     quint64 m_changeCount = 0;
@@ -32,4 +34,5 @@ private:
     std::optional<quint64> m_lastReadChange;
     int m_textReads = 0;
     int m_writes = 0;
+    std::optional<QString> m_primaryText;
 };

@@ -59,6 +59,12 @@ void X11Clipboard::setText(const QString &text)
     write(text);
 }
 
+void X11Clipboard::setPrimaryText(const QString &text)
+{
+    if (m_worker)
+        m_worker->writePrimary(text);
+}
+
 void X11Clipboard::write(const std::optional<QString> &text)
 {
     // Counted here and now: whoever reads the counter right after writing must see its own write.

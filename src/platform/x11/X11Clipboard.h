@@ -25,6 +25,7 @@ public:
     std::optional<QString> stringForType(const QString &type) override;
     void clear() override;
     void setText(const QString &text) override;
+    void setPrimaryText(const QString &text) override;
 
 private:
     void write(const std::optional<QString> &text);

@@ -4,7 +4,7 @@ namespace {
 const char *const kTextTargets[] = {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain", "STRING", "TEXT"};
 const char *const kNames[] = {
     "CLIPBOARD", "TARGETS", "MULTIPLE", "TIMESTAMP", "SAVE_TARGETS", "DELETE", "INCR",
-    X11ClipboardAtoms::kSourceMarkerName, "TALLYCLIP_TIMESTAMP",
+    X11ClipboardAtoms::kSourceMarkerName, "COMPOUND_TEXT", "TALLYCLIP_TIMESTAMP",
     "TALLYCLIP_TRANSFER_0", "TALLYCLIP_TRANSFER_1", "TALLYCLIP_TRANSFER_2", "TALLYCLIP_TRANSFER_3",
 };
 }
@@ -18,7 +18,7 @@ X11ClipboardAtoms::X11ClipboardAtoms(Display *display)
     XInternAtoms(display, const_cast<char **>(kNames), int(std::size(kNames)), False, atoms);
     int i = 0;
     for (Atom *field : {&clipboard, &targets, &multiple, &timestamp, &saveTargets, &deleteTarget, &incr,
-                        &sourceMarker, &timestampProperty})
+                        &sourceMarker, &compoundText, &timestampProperty})
         *field = atoms[i++];
     for (Atom &property : transferProperties)
         property = atoms[i++];

@@ -28,6 +28,8 @@ struct X11ClipboardAtoms
     Atom deleteTarget = None;
     Atom incr = None;
     Atom sourceMarker = None;
+    // The ICCCM's encoding of old owners, which may answer TEXT with it.
+    Atom compoundText = None;
     // Touched by a zero-length append to learn the server's time.
     Atom timestampProperty = None;
     // Owners answer conversions into these properties of our window; each read takes the next one,
@@ -36,6 +38,5 @@ struct X11ClipboardAtoms
     // textTargetNames() as atoms: UTF8_STRING, text/plain;charset=utf-8, text/plain, STRING, TEXT.
     std::array<Atom, 5> textTargets{};
     Atom utf8String() const { return textTargets[0]; }
-    Atom textPlainUtf8() const { return textTargets[1]; }
     Atom text() const { return textTargets[4]; }
 };

@@ -31,7 +31,7 @@ X11ClipboardWorker::X11ClipboardWorker(std::unique_ptr<X11Display> connection, i
                                        Callbacks callbacks)
     : m_connection(std::move(connection))
     , m_display(m_connection->get())
-    , m_errorTrap(m_display)
+    , m_errorTrap(std::make_unique<X11ErrorTrap>(m_display))
     , m_window(XCreateSimpleWindow(m_display, m_connection->root(), -10, -10, 1, 1, 0, 0, 0))
     , m_atoms(m_display)
     , m_callbacks(std::move(callbacks))
@@ -68,6 +68,9 @@ X11ClipboardWorker::~X11ClipboardWorker()
     m_thread.join();
     close(m_wakeRead);
     close(m_wakeWrite);
+    // Its last wait would never end on a connection lost while this thread read from it.
+    if (m_connection->isLost())
+        static_cast<void>(m_errorTrap.release());
     // The connection closes with its member; with it go our window and our ownership.
 }
 
@@ -76,6 +79,15 @@ void X11ClipboardWorker::write(quint64 writeNumber, const std::optional<QString>
     {
         const std::lock_guard lock(m_mutex);
         m_pendingWrite = Write{writeNumber, text};
+    }
+    wake();
+}
+
+void X11ClipboardWorker::writePrimary(const QString &text)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_pendingPrimary = text;
     }
     wake();
 }
@@ -91,14 +103,18 @@ void X11ClipboardWorker::run()
 {
     for (;;) {
         std::optional<Write> pending;
+        std::optional<QString> pendingPrimary;
         {
             const std::lock_guard lock(m_mutex);
             if (m_stopping)
                 return;
             pending.swap(m_pendingWrite);
+            pendingPrimary.swap(m_pendingPrimary);
         }
         if (pending)
             make(*pending);
+        if (pendingPrimary)
+            makePrimary(*pendingPrimary);
         expire();
         // XPending flushes our requests and takes in what the server has sent.
         while (XPending(m_display)) {
@@ -106,6 +122,9 @@ void X11ClipboardWorker::run()
             XNextEvent(m_display, &event);
             dispatch(event);
         }
+        // Without a server there is nothing left to follow or serve.
+        if (m_connection->isLost())
+            return;
 
         pollfd fds[2] = {{ConnectionNumber(m_display), POLLIN, 0}, {m_wakeRead, POLLIN, 0}};
         poll(fds, 2, pollTimeout());
@@ -121,9 +140,15 @@ void X11ClipboardWorker::make(const Write &write)
 {
     // Whatever owner was being read has been replaced by this write.
     m_read.reset();
-    if (!m_owner.take(write.text, serverTime()))
+    if (!m_owner.take(m_atoms.clipboard, write.text, serverTime()))
         m_callbacks.consoleLine(QStringLiteral("⚠️ Could not take ownership of the clipboard"));
     m_writesApplied = write.number;
+}
+
+void X11ClipboardWorker::makePrimary(const QString &text)
+{
+    if (!m_owner.take(XA_PRIMARY, text, serverTime()))
+        m_callbacks.consoleLine(QStringLiteral("⚠️ Could not take ownership of the primary selection"));
 }
 
 void X11ClipboardWorker::dispatch(const XEvent &event)
@@ -144,7 +169,7 @@ void X11ClipboardWorker::ownerChanged(const XFixesSelectionNotifyEvent &event)
         return;
     // Our own takes were counted when they were asked for. While we own CLIPBOARD, a report of
     // another owner is older than our take (the server sends us SelectionClear first otherwise).
-    if (event.owner == m_window || m_owner.owns())
+    if (event.owner == m_window || m_owner.owns(m_atoms.clipboard))
         return;
     // A newer owner overtakes the read of the previous one. An owner that went away before its
     // offer was read took its text with it.

@@ -39,6 +39,8 @@ public:
     // Makes us the owner of CLIPBOARD offering the text, or offering nothing when there is none.
     // `writeNumber` counts the caller's writes; a later write overtakes one not yet made.
     void write(quint64 writeNumber, const std::optional<QString> &text);
+    // Makes us the owner of PRIMARY offering the text. Not a change of CLIPBOARD.
+    void writePrimary(const QString &text);
 
 private:
     struct Write
@@ -50,6 +52,7 @@ private:
     X11ClipboardWorker(std::unique_ptr<X11Display> connection, int wakeRead, int wakeWrite, Callbacks callbacks);
     void run();
     void make(const Write &write);
+    void makePrimary(const QString &text);
     void dispatch(const XEvent &event);
     void ownerChanged(const XFixesSelectionNotifyEvent &event);
     void startRead(Time time, bool isChange);
@@ -63,7 +66,7 @@ private:
     Display *m_display;
     // Held for the connection's life: requests to other clients' windows fail whenever those
     // windows vanish, which is no fault of ours.
-    X11ErrorTrap m_errorTrap;
+    std::unique_ptr<X11ErrorTrap> m_errorTrap;
     Window m_window;
     X11ClipboardAtoms m_atoms;
     Callbacks m_callbacks;
@@ -81,6 +84,7 @@ private:
     // Guarded by m_mutex: what the caller asked for since the worker last looked.
     bool m_stopping = false;
     std::optional<Write> m_pendingWrite;
+    std::optional<QString> m_pendingPrimary;
 
     std::thread m_thread;
 };

@@ -27,14 +27,20 @@ X11SelectionOwner::X11SelectionOwner(Display *display, Window window, const X11C
     m_pieceSize = std::min(kLargestPiece, qsizetype(maxRequest) * 4 - kRequestOverhead);
 }
 
-bool X11SelectionOwner::take(const std::optional<QString> &text, Time time)
+bool X11SelectionOwner::isServed(Atom selection) const
 {
-    XSetSelectionOwner(m_display, m_atoms.clipboard, m_window, time);
-    m_owns = XGetSelectionOwner(m_display, m_atoms.clipboard) == m_window;
-    m_time = time;
-    m_text = m_owns ? text : std::nullopt;
-    m_utf8.reset();
-    return m_owns;
+    return selection == m_atoms.clipboard || selection == XA_PRIMARY;
+}
+
+bool X11SelectionOwner::take(Atom selection, const std::optional<QString> &text, Time time)
+{
+    XSetSelectionOwner(m_display, selection, m_window, time);
+    Offer &taken = offer(selection);
+    taken.owns = XGetSelectionOwner(m_display, selection) == m_window;
+    taken.time = time;
+    taken.text = taken.owns ? text : std::nullopt;
+    taken.utf8.reset();
+    return taken.owns;
 }
 
 bool X11SelectionOwner::handle(const XEvent &event)
@@ -46,14 +52,11 @@ bool X11SelectionOwner::handle(const XEvent &event)
         answer(event.xselectionrequest);
         return true;
     case SelectionClear:
-        if (event.xselectionclear.window != m_window || event.xselectionclear.selection != m_atoms.clipboard)
+        if (event.xselectionclear.window != m_window || !isServed(event.xselectionclear.selection))
             return false;
         // A clear sent before a later take of ours is stale: ask the server who owns it now.
-        if (XGetSelectionOwner(m_display, m_atoms.clipboard) != m_window) {
-            m_owns = false;
-            m_text.reset();
-            m_utf8.reset();
-        }
+        if (XGetSelectionOwner(m_display, event.xselectionclear.selection) != m_window)
+            offer(event.xselectionclear.selection) = Offer{};
         return true;
     case PropertyNotify: {
         const XPropertyEvent &change = event.xproperty;
@@ -109,9 +112,10 @@ void X11SelectionOwner::answer(const XSelectionRequestEvent &request)
 {
     // Obsolete requestors name no property; the target then serves as one.
     const Atom property = request.property != None ? request.property : request.target;
-    const bool current = m_owns && request.selection == m_atoms.clipboard
-        && (request.time == CurrentTime || request.time >= m_time);
-    const bool converted = current && convert(request.requestor, request.target, property);
+    Offer &asked = offer(request.selection);
+    const bool current = asked.owns && isServed(request.selection)
+        && (request.time == CurrentTime || request.time >= asked.time);
+    const bool converted = current && convert(asked, request.requestor, request.target, property);
 
     XEvent reply{};
     reply.xselection.type = SelectionNotify;
@@ -124,27 +128,29 @@ void X11SelectionOwner::answer(const XSelectionRequestEvent &request)
     XSendEvent(m_display, request.requestor, False, NoEventMask, &reply);
 }
 
-bool X11SelectionOwner::convert(Window requestor, Atom target, Atom property)
+bool X11SelectionOwner::convert(Offer &served, Window requestor, Atom target, Atom property)
 {
     if (target == m_atoms.targets) {
         std::vector<Atom> offered{m_atoms.targets, m_atoms.timestamp};
-        if (m_text)
+        if (served.text)
             offered.insert(offered.end(), m_atoms.textTargets.begin(), m_atoms.textTargets.end());
         XChangeProperty(m_display, requestor, property, XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char *>(offered.data()), int(offered.size()));
         return true;
     }
     if (target == m_atoms.timestamp) {
-        const long time = long(m_time);
+        const long time = long(served.time);
         XChangeProperty(m_display, requestor, property, XA_INTEGER, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char *>(&time), 1);
         return true;
     }
     const auto &texts = m_atoms.textTargets;
-    if (!m_text || std::find(texts.begin(), texts.end(), target) == texts.end())
+    if (!served.text || std::find(texts.begin(), texts.end(), target) == texts.end())
         return false;
 
-    const QByteArray data = target == XA_STRING ? m_text->toLatin1() : utf8();
+    if (target != XA_STRING && !served.utf8)
+        served.utf8 = served.text->toUtf8();
+    const QByteArray data = target == XA_STRING ? served.text->toLatin1() : *served.utf8;
     const Atom type = target == m_atoms.text() ? m_atoms.utf8String() : target;
 
     if (data.size() <= m_pieceSize) {
@@ -160,13 +166,6 @@ bool X11SelectionOwner::convert(Window requestor, Atom target, Atom property)
     std::erase_if(m_transfers, [&](const Transfer &t) { return t.requestor == requestor && t.property == property; });
     m_transfers.push_back({requestor, property, type, data, 0, Clock::now() + kTransferPatience});
     return true;
-}
-
-QByteArray X11SelectionOwner::utf8()
-{
-    if (!m_utf8)
-        m_utf8 = m_text->toUtf8();
-    return *m_utf8;
 }
 
 bool X11SelectionOwner::sendPiece(Transfer &transfer)

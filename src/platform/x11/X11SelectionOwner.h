@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <chrono>
@@ -11,9 +12,9 @@
 
 struct X11ClipboardAtoms;
 
-// Serves Tallyclip's own clipboard content: owns CLIPBOARD with our window and answers other
-// clients' conversion requests, in pieces (INCR) when the text is larger than one request.
-// Runs on the clipboard worker, which hands it the events.
+// Serves Tallyclip's own clipboard content: owns CLIPBOARD (and PRIMARY, for a paste into a
+// terminal) with our window and answers other clients' conversion requests, in pieces (INCR) when
+// the text is larger than one request. Runs on the clipboard worker, which hands it the events.
 class X11SelectionOwner
 {
 public:
@@ -21,10 +22,10 @@ public:
 
     X11SelectionOwner(Display *display, Window window, const X11ClipboardAtoms &atoms);
 
-    // Takes CLIPBOARD as of server time `time`, offering the text, or nothing at all when there is
-    // none. False when the server did not make us the owner.
-    bool take(const std::optional<QString> &text, Time time);
-    bool owns() const { return m_owns; }
+    // Takes the selection (CLIPBOARD or PRIMARY) as of server time `time`, offering the text, or
+    // nothing at all when there is none. False when the server did not make us the owner.
+    bool take(Atom selection, const std::optional<QString> &text, Time time);
+    bool owns(Atom selection) const { return offer(selection).owns; }
     // Takes an event that belongs to serving; false when it does not.
     bool handle(const XEvent &event);
     // Drops transfers whose reader stopped taking pieces.
@@ -43,9 +44,21 @@ private:
         Clock::time_point deadline;
     };
 
+    // What we offer on one selection.
+    struct Offer
+    {
+        bool owns = false;
+        Time time = CurrentTime;
+        std::optional<QString> text;
+        // Encoded on the first request, so that taking the selection never waits for a large text.
+        std::optional<QByteArray> utf8;
+    };
+
+    Offer &offer(Atom selection) { return selection == XA_PRIMARY ? m_primary : m_clipboard; }
+    const Offer &offer(Atom selection) const { return selection == XA_PRIMARY ? m_primary : m_clipboard; }
+    bool isServed(Atom selection) const;
     void answer(const XSelectionRequestEvent &request);
-    bool convert(Window requestor, Atom target, Atom property);
-    QByteArray utf8();
+    bool convert(Offer &served, Window requestor, Atom target, Atom property);
     // Writes the next piece; true when it was the closing empty one.
     bool sendPiece(Transfer &transfer);
     void stopWatching(Window requestor);
@@ -54,10 +67,7 @@ private:
     Window m_window;
     const X11ClipboardAtoms &m_atoms;
     qsizetype m_pieceSize;
-    bool m_owns = false;
-    Time m_time = CurrentTime;
-    std::optional<QString> m_text;
-    // Encoded on the first request, so that taking the clipboard never waits for a large text.
-    std::optional<QByteArray> m_utf8;
+    Offer m_clipboard;
+    Offer m_primary;
     std::vector<Transfer> m_transfers;
 };

@@ -4,6 +4,7 @@
 #include "platform/x11/X11Property.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <memory>
@@ -12,12 +13,31 @@ namespace {
 // An owner that makes no progress for this long is given up.
 constexpr auto kPatience = std::chrono::seconds(1);
 
-QString decodedText(Atom type, const QByteArray &data)
+// The text as the type the owner answered with says: STRING is Latin-1 by definition,
+// COMPOUND_TEXT is the ICCCM's own encoding, and the rest we ask for (UTF8_STRING, text/plain
+// with or without charset=utf-8, TEXT) is UTF-8, as freedesktop.org programs write text/plain.
+// None when compound text cannot be converted.
+std::optional<QString> decodedText(Display *display, const X11ClipboardAtoms &atoms, Atom type, const QByteArray &data)
 {
-    // STRING is Latin-1 by definition; every other text target we ask for is UTF-8.
     if (type == XA_STRING)
         return QString::fromLatin1(data);
-    return QString::fromUtf8(data);
+    if (type != atoms.compoundText)
+        return QString::fromUtf8(data);
+    XTextProperty property{reinterpret_cast<unsigned char *>(const_cast<char *>(data.constData())), type, 8,
+                           static_cast<unsigned long>(data.size())};
+    char **list = nullptr;
+    int count = 0;
+    if (Xutf8TextPropertyToTextList(display, &property, &list, &count) < Success || !list)
+        return std::nullopt;
+    // Compound text separates the items of a list with NUL; a copied text has one.
+    QString text;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            text += QChar(u'\0');
+        text += QString::fromUtf8(list[i]);
+    }
+    XFreeStringList(list);
+    return text;
 }
 }
 
@@ -161,7 +181,8 @@ void X11SelectionReader::receivedTargets(const std::vector<Atom> &targets)
     const auto isOffered = [&offered](Atom target) {
         return std::find(offered.begin(), offered.end(), target) != offered.end();
     };
-    for (Atom candidate : {m_atoms.utf8String(), m_atoms.textPlainUtf8(), Atom(XA_STRING)}) {
+    // In this order the text stays exact: UTF-8 first, Latin-1 after, TEXT (any encoding) last.
+    for (Atom candidate : m_atoms.textTargets) {
         if (isOffered(candidate))
             m_textCandidates.push_back(candidate);
     }
@@ -172,8 +193,10 @@ void X11SelectionReader::receivedTargets(const std::vector<Atom> &targets)
 void X11SelectionReader::receivedData(Atom type, const QByteArray &data)
 {
     if (m_step == Step::Text) {
-        m_snapshot.text = decodedText(type, data);
-        m_textCandidates.clear();
+        m_snapshot.text = decodedText(m_display, m_atoms, type, data);
+        // A text that could not be decoded leaves the next target to try.
+        if (m_snapshot.text)
+            m_textCandidates.clear();
         requestNextText();
         return;
     }
@@ -185,7 +208,7 @@ void X11SelectionReader::refused()
 {
     if (m_step == Step::Targets) {
         // An owner that does not list its targets may still give text.
-        m_textCandidates = {m_atoms.utf8String(), Atom(XA_STRING)};
+        m_textCandidates.assign(m_atoms.textTargets.begin(), m_atoms.textTargets.end());
         m_offersMarker = false;
     }
     if (m_step == Step::Marker) {

@@ -174,6 +174,9 @@ void X11ShortcutService::readEvents()
             break;
         }
     }
+    // The socket stays readable once the server has gone.
+    if (m_display.isLost())
+        m_notifier->setEnabled(false);
 }
 
 void X11ShortcutService::readQueuedEventsLater()

@@ -38,6 +38,8 @@ void ActionItemView::setItem(const ActionItem &item, const QString &shortcutLabe
         updateGeometry();
     m_item = item;
     m_caps = caps;
+    setAccessibleName(item.title);
+    updateToolTip();
     update();
 }
 
@@ -89,6 +91,35 @@ QSize ActionItemView::minimumSizeHint() const
             sizeHint().height()};
 }
 
+QRect ActionItemView::contentBox() const
+{
+    return contentsRect().adjusted(kPadding, kPadding, -kPadding, -kPadding);
+}
+
+int ActionItemView::titleLeft() const
+{
+    return contentBox().left() + kIconSize + kSpacing + kIconGap + kSpacing;
+}
+
+QString ActionItemView::shownTitle() const
+{
+    // The caps take what they need (a spacing between them and the title included); the title
+    // gets the rest.
+    const int room = contentBox().right() + 1 - titleLeft() - capsWidth();
+    return QFontMetrics(titleFont()).elidedText(m_item.title, Qt::ElideRight, std::max(0, room));
+}
+
+void ActionItemView::updateToolTip()
+{
+    setToolTip(shownTitle() == m_item.title ? QString() : m_item.title);
+}
+
+void ActionItemView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    updateToolTip();
+}
+
 void ActionItemView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -99,7 +130,7 @@ void ActionItemView::paintEvent(QPaintEvent *)
         painter.fillPath(highlight, colorFromHex(QStringLiteral("#322A2A")));
     }
 
-    const QRect content = contentsRect().adjusted(kPadding, kPadding, -kPadding, -kPadding);
+    const QRect content = contentBox();
     const int centreY = content.center().y();
 
     const QColor tint = m_item.enabled ? palette().color(QPalette::Active, QPalette::Highlight)
@@ -108,42 +139,25 @@ void ActionItemView::paintEvent(QPaintEvent *)
                        SvgPixmap::render(QStringLiteral(":/icons/%1.svg").arg(m_item.icon),
                                          QSize(kIconSize, kIconSize), devicePixelRatioF(), tint));
 
-    // When both do not fit, the title keeps at least half the room (or all
-    // it needs of it) and the caps' texts are shortened to what is left.
-    const int titleLeft = content.left() + kIconSize + kSpacing + kIconGap + kSpacing;
-    const int room = std::max(0, content.right() + 1 - titleLeft);
-    const QFontMetrics titleMetrics(titleFont());
-    const int titleNeeds = titleMetrics.horizontalAdvance(m_item.title);
-    const int capsNeed = capsWidth();
-    const int titleWidth = titleNeeds + capsNeed <= room
-                               ? titleNeeds
-                               : std::max(std::min(titleNeeds, room / 2), room - capsNeed);
-    const qreal capsShare = capsNeed > 0 ? std::min(1.0, qreal(room - titleWidth) / capsNeed) : 1.0;
-
     const QFontMetrics capMetrics(capFont());
     const int capHeight = capMetrics.height() + 2 * kCapPaddingY;
     int capsLeft = content.right() + 1;
     painter.setFont(capFont());
     for (auto cap = m_caps.crbegin(); cap != m_caps.crend(); ++cap) {
-        const int textWidth = int((capMetrics.horizontalAdvance(*cap) + 2 * kCapPaddingX + kSpacing) * capsShare)
-                              - 2 * kCapPaddingX - kSpacing;
-        const QString text = capsShare < 1.0 ? capMetrics.elidedText(*cap, Qt::ElideRight, std::max(0, textWidth))
-                                             : *cap;
-        const int width = capMetrics.horizontalAdvance(text) + 2 * kCapPaddingX;
+        const int width = capMetrics.horizontalAdvance(*cap) + 2 * kCapPaddingX;
         const QRectF box(capsLeft - width, centreY - capHeight / 2.0, width, capHeight);
         QPainterPath path;
         path.addRoundedRect(box, kCapRadius, kCapRadius);
         painter.fillPath(path, HistoryColors::keyCap());
         painter.setPen(ActionColors::secondary());
-        painter.drawText(box, Qt::AlignCenter, text);
+        painter.drawText(box, Qt::AlignCenter, *cap);
         capsLeft -= width + kSpacing;
     }
 
-    const QRect titleBox(titleLeft, content.top(), std::max(0, capsLeft - titleLeft), content.height());
+    const QRect titleBox(titleLeft(), content.top(), std::max(0, capsLeft - titleLeft()), content.height());
     painter.setFont(titleFont());
     painter.setPen(ActionColors::primary());
-    painter.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter,
-                     titleMetrics.elidedText(m_item.title, Qt::ElideRight, titleBox.width()));
+    painter.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter, shownTitle());
 }
 
 void ActionItemView::mousePressEvent(QMouseEvent *event)

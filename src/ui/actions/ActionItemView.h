@@ -7,6 +7,8 @@
 
 // One row of the actions panel: tinted icon, title and the shortcut drawn
 // as key caps, on a highlight while selected. A click emits clicked().
+// The caps are always drawn whole; a title that does not fit in what is left
+// is shortened, and then its full text is the row's tooltip.
 class ActionItemView : public QWidget
 {
     Q_OBJECT
@@ -25,6 +27,9 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // The title as drawn at the row's current width.
+    QString shownTitle() const;
+
 signals:
     void clicked();
 
@@ -32,11 +37,15 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QFont titleFont() const;
     QFont capFont() const;
     int capsWidth() const;
+    QRect contentBox() const;
+    int titleLeft() const;
+    void updateToolTip();
 
     ActionItem m_item{};
     QStringList m_caps;

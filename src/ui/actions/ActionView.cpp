@@ -12,6 +12,7 @@
 #include "ui/actions/CustomNSTextField.h"
 #include "ui/actions/SearchTextField.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -69,6 +70,10 @@ ActionView::ActionView(ClipboardViewModel &model, QWidget *parent)
     m_content->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setFocusPolicy(Qt::NoFocus);
+    // The rows are as wide as the viewport. The viewport gets its size when the scroll area is
+    // first shown, after this panel's own resize: follow the viewport itself, or the first frame
+    // is drawn at the width of a widget never laid out.
+    m_scroll->viewport()->installEventFilter(this);
 
     auto *divider = new QWidget(this);
     divider->setFixedHeight(1);
@@ -151,10 +156,11 @@ void ActionView::scrollToFocusedAction(int index, bool toBottom)
                                                      : row.center().y() - viewportHeight / 2);
 }
 
-void ActionView::resizeEvent(QResizeEvent *event)
+bool ActionView::eventFilter(QObject *watched, QEvent *event)
 {
-    QWidget::resizeEvent(event);
-    fitContent();
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        fitContent();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ActionView::paintEvent(QPaintEvent *)

@@ -74,6 +74,8 @@ KeyboardHandler::KeyView::KeyView(QWidget *parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    // What a screen reader names while the panel's keys come here.
+    setAccessibleName(QStringLiteral("Actions"));
 }
 
 bool KeyboardHandler::KeyView::event(QEvent *event)

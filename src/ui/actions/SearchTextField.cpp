@@ -11,6 +11,7 @@ SearchTextField::SearchTextField(QWidget *parent)
     , m_field(new CustomNSTextField(this))
 {
     m_field->setPlaceholderText(QStringLiteral("Search for actions..."));
+    m_field->setAccessibleName(QStringLiteral("Search for actions"));
     m_field->setFrame(false);
     m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
     QPalette palette = m_field->palette();

@@ -4,6 +4,7 @@
 #include "ui/history/ClipboardViewModel.h"
 #include "ui/history/HistoryColors.h"
 #include "ui/history/HistoryFonts.h"
+#include "ui/history/IconButton.h"
 #include "ui/history/SvgPixmap.h"
 
 #include <QEvent>
@@ -38,8 +39,8 @@ BottomBar::BottomBar(ClipboardViewModel &model, QWidget *parent)
     , m_model(model)
     , m_pages(new QStackedLayout)
     , m_browsing(new QWidget)
-    , m_close(new QToolButton)
-    , m_settings(new QToolButton)
+    , m_close(new IconButton(QStringLiteral("Close")))
+    , m_settings(new IconButton(QStringLiteral("Settings")))
     , m_actionsControl(new QWidget)
     , m_actionsLabel(new QLabel(QStringLiteral("Actions")))
     , m_keyCap(new QLabel)
@@ -53,13 +54,8 @@ BottomBar::BottomBar(ClipboardViewModel &model, QWidget *parent)
     outer->addLayout(m_pages);
 
     // Browsing.
-    for (QToolButton *button : {m_close, m_settings}) {
-        button->setAutoRaise(true);
+    for (QToolButton *button : {m_close, m_settings})
         button->setIconSize(kButtonIconSize);
-        button->setCursor(Qt::PointingHandCursor);
-    }
-    m_close->setToolTip(QStringLiteral("Close"));
-    m_settings->setToolTip(QStringLiteral("Settings"));
     connect(m_close, &QToolButton::clicked, this, [] {
         if (WindowControl *windows = WindowControl::shared())
             windows->toggleClipboardHistoryWindow();
@@ -70,6 +66,7 @@ BottomBar::BottomBar(ClipboardViewModel &model, QWidget *parent)
     });
 
     m_actionsControl->setObjectName(QStringLiteral("actionsControl"));
+    m_actionsControl->setAccessibleName(m_actionsLabel->text());
     m_actionsControl->setAttribute(Qt::WA_StyledBackground);
     m_keyCap->setTextFormat(Qt::PlainText);
     m_keyCap->setFont(HistoryFonts::scaled(m_keyCap->font(), kSubheadlineScale));

@@ -8,6 +8,7 @@
 #include "ui/history/SvgPixmap.h"
 
 #include <QEvent>
+#include <QShowEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -92,6 +93,7 @@ QWidget *ClipboardView::makeSearchRow()
     magnifier->setPixmap(SvgPixmap::render(QStringLiteral(":/icons/magnifier.svg"), kMagnifierSize,
                                            devicePixelRatioF(), HistoryColors::secondary(palette())));
     m_searchField->setPlaceholderText(QStringLiteral("Search..."));
+    m_searchField->setAccessibleName(QStringLiteral("Search"));
     m_searchField->setFrame(false);
     m_searchField->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_searchField->installEventFilter(this);
@@ -109,6 +111,10 @@ void ClipboardView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     m_model->refreshActionsShortcutLabel();
+    // Every showing starts in the search field, as the first one does, wherever Tab had left the
+    // focus when the window was hidden.
+    if (!event->spontaneous())
+        m_searchField->setFocus(Qt::OtherFocusReason);
 }
 
 bool ClipboardView::eventFilter(QObject *watched, QEvent *event)

@@ -26,6 +26,8 @@ HistoryList::HistoryList(QWidget *parent)
     , m_layout(new QVBoxLayout(m_content))
 {
     setFrameShape(QFrame::NoFrame);
+    // The list itself takes no keys: Tab goes from the search field to the rows' buttons.
+    setFocusPolicy(Qt::NoFocus);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -11,6 +11,8 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 constexpr QSize kEmptyIconSize(60, 60);
 constexpr qreal kTitleScale = 1.3;
@@ -89,9 +91,11 @@ void HistoryListArea::sync()
         m_actionsPanel->show();
         m_actionsPanel->raise();
     } else if (!m_model.showEditSheet() && m_actionsPanel) {
-        m_actionsPanel->hide();
-        m_actionsPanel->deleteLater();
-        m_actionsPanel = nullptr;
+        // Hiding the panel moves the focus, and the model's change signal for that comes back
+        // here: by then the panel must no longer be ours to close.
+        const QPointer<QWidget> panel = std::exchange(m_actionsPanel, nullptr);
+        panel->hide();
+        panel->deleteLater();
     }
 }
 

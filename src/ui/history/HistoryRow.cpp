@@ -2,6 +2,7 @@
 
 #include "ui/history/HistoryColors.h"
 #include "ui/history/HistoryFonts.h"
+#include "ui/history/IconButton.h"
 #include "ui/history/SvgPixmap.h"
 
 #include <QEvent>
@@ -108,9 +109,9 @@ HistoryRow::HistoryRow(const ClipboardItem &item, QWidget *parent)
     : QWidget(parent)
     , m_item(item)
     , m_number(new QLabel(this))
-    , m_selectionMark(new QToolButton(this))
+    , m_selectionMark(new IconButton(QStringLiteral("Select"), this))
     , m_text(new QLabel(this))
-    , m_deleteButton(new QToolButton(this))
+    , m_deleteButton(new IconButton(QStringLiteral("Delete"), this))
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 10, 12, 10);
@@ -121,9 +122,7 @@ HistoryRow::HistoryRow(const ClipboardItem &item, QWidget *parent)
     m_number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_number->setTextFormat(Qt::PlainText);
 
-    m_selectionMark->setAutoRaise(true);
     m_selectionMark->setIconSize(kMarkIconSize);
-    m_selectionMark->setCursor(Qt::PointingHandCursor);
     m_selectionMark->hide();
     connect(m_selectionMark, &QToolButton::clicked, this, [this] { emit selectionToggled(m_item.id); });
 
@@ -133,9 +132,7 @@ HistoryRow::HistoryRow(const ClipboardItem &item, QWidget *parent)
     m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_text->installEventFilter(this);
 
-    m_deleteButton->setAutoRaise(true);
     m_deleteButton->setIconSize(kTrashIconSize);
-    m_deleteButton->setCursor(Qt::PointingHandCursor);
     connect(m_deleteButton, &QToolButton::clicked, this, [this] { emit deleteRequested(m_item); });
 
     layout->addWidget(m_number);

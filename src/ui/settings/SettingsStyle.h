@@ -6,6 +6,8 @@
 #include <QFont>
 #include <QFrame>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPalette>
 #include <QVBoxLayout>
 
@@ -21,6 +23,7 @@ inline QFont weighted(QFont font, QFont::Weight weight)
 inline QFont headline(const QFont &body) { return weighted(HistoryFonts::scaled(body, 1.1), QFont::Bold); }
 inline QFont subheadline(const QFont &body) { return weighted(body, QFont::DemiBold); }
 inline QFont caption(const QFont &body) { return HistoryFonts::scaled(body, 0.9); }
+inline QFont caption2(const QFont &body) { return HistoryFonts::scaled(body, 0.8); }
 inline QFont title2(const QFont &body) { return weighted(HistoryFonts::scaled(body, 1.6), QFont::Bold); }
 
 // A label in one of the styles above; secondary labels take the secondary colour.
@@ -61,6 +64,32 @@ inline QWidget *paddedDivider(int padding)
     layout->setContentsMargins(0, padding, 0, padding);
     layout->addWidget(divider());
     return holder;
+}
+
+inline void setTextColor(QWidget *widget, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    widget->setPalette(palette);
+}
+
+// The gray of symbols and texts for something that is off.
+inline QColor gray() { return QColor(0x8E, 0x8E, 0x93); }
+
+inline QColor withOpacity(QColor color, qreal opacity)
+{
+    color.setAlphaF(opacity);
+    return color;
+}
+
+// Fills widget with color inside a rounded rectangle; call from paintEvent.
+inline void paintRoundedBackground(QWidget *widget, const QColor &color, qreal radius)
+{
+    QPainter painter(widget);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(widget->rect()), radius, radius);
+    painter.fillPath(path, color);
 }
 }
 

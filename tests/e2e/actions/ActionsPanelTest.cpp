@@ -32,7 +32,6 @@ private:
     bool printed(const QString &line) const;
     // How often the app took Ctrl+K: by its global grab or by the in-window key monitor.
     qsizetype panelToggles() const;
-    QJsonObject settings() const;
     bool screenshot(const QString &name);
 
     XSession &m_session;
@@ -43,13 +42,7 @@ private:
 
 void ActionsPanelTest::initTestCase()
 {
-    // A returning user: no walkthrough window to take the focus.
-    const QString folder = m_session.configHome() + QStringLiteral("/tallyclip");
-    QVERIFY(QDir().mkpath(folder));
-    QSaveFile file(folder + QStringLiteral("/settings.json"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QJsonDocument(QJsonObject{{QStringLiteral("hasSeenWalkthrough"), true}}).toJson());
-    QVERIFY(file.commit());
+    QVERIFY(m_session.writeTallyclipSettings(XSession::returningUser()));
 
     m_app = m_session.start(QStringLiteral(TALLYCLIP_APP), {});
     connect(m_app, &QProcess::readyReadStandardOutput, this, [this] {
@@ -79,7 +72,7 @@ void ActionsPanelTest::cleanup()
 
 void ActionsPanelTest::ctrlKOpensThePanelWhereTypingAndReturnRunAnAction()
 {
-    QVERIFY(!settings().contains(QStringLiteral("appendMode")));
+    QVERIFY(!m_session.tallyclipSettings().contains(QStringLiteral("appendMode")));
     QVERIFY(key(QStringLiteral("ctrl+k")));
     QTRY_COMPARE_WITH_TIMEOUT(panelToggles(), 1, kTimeoutMs);
     // The panel's key view has the keys: Down (keycode 116) moves the highlight.
@@ -103,7 +96,7 @@ void ActionsPanelTest::ctrlKOpensThePanelWhereTypingAndReturnRunAnAction()
     QVERIFY(key(QStringLiteral("Down")));
     QVERIFY(key(QStringLiteral("Return")));
     QTRY_VERIFY_WITH_TIMEOUT(printed(QStringLiteral("Append Mode: true")), kTimeoutMs);
-    QTRY_VERIFY_WITH_TIMEOUT(settings().value(QStringLiteral("appendMode")) == QJsonValue(true), kTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_session.tallyclipSettings().value(QStringLiteral("appendMode")) == QJsonValue(true), kTimeoutMs);
     // The rest of the search went to the field, not to the key view.
     QVERIFY(!printed(QStringLiteral("keyDown 33")));
     QCOMPARE(m_lines.count(QStringLiteral("keyDown 116")), 1);
@@ -150,14 +143,6 @@ qsizetype ActionsPanelTest::panelToggles() const
 {
     return m_lines.count(QStringLiteral("🎯 ToggleActionsPanel shortcut triggered (global)!"))
            + m_lines.count(QStringLiteral("✓ Toggle Actions Panel (local)"));
-}
-
-QJsonObject ActionsPanelTest::settings() const
-{
-    QFile file(m_session.configHome() + QStringLiteral("/tallyclip/settings.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(file.readAll()).object();
 }
 
 bool ActionsPanelTest::screenshot(const QString &name)

@@ -34,7 +34,6 @@ private slots:
     void secondLaunchOpensNothing();
 
 private:
-    void writeSettings(const QJsonObject &values);
     void copy(const QString &text);
     void key(const QString &combination);
     bool historyWindowVisible();
@@ -49,16 +48,7 @@ void AppRoadTest::init()
 {
     QDir(m_session.dataHome() + QStringLiteral("/tallyclip")).removeRecursively();
     QDir(m_session.configHome() + QStringLiteral("/tallyclip")).removeRecursively();
-    writeSettings({{QStringLiteral("hasSeenWalkthrough"), true}});
-}
-
-void AppRoadTest::writeSettings(const QJsonObject &values)
-{
-    const QString folder = m_session.configHome() + QStringLiteral("/tallyclip");
-    QDir().mkpath(folder);
-    QFile file(folder + QStringLiteral("/settings.json"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QJsonDocument(values).toJson());
+    QVERIFY(m_session.writeTallyclipSettings(XSession::returningUser()));
 }
 
 void AppRoadTest::copy(const QString &text)

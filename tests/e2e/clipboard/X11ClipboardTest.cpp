@@ -74,6 +74,8 @@ private slots:
 
     void foreignCopyRaisesCounterOnceAndYieldsText_data();
     void foreignCopyRaisesCounterOnceAndYieldsText();
+    void ownerOfferingOneTextTargetIsRead_data();
+    void ownerOfferingOneTextTargetIsRead();
     void largeCopyArrivesWhole();
     void imageCopyYieldsNoText_data();
     void imageCopyYieldsNoText();
@@ -83,6 +85,7 @@ private slots:
     void ownTextIsServedExactly_data();
     void ownTextIsServedExactly();
     void clearOffersNothing();
+    void primarySelectionIsServedWithoutAChange();
     void readerVanishingMidTransferIsHarmless();
     void hungOwnerNeverBlocks();
     void ownWriteOvertakesHungOwner();
@@ -166,6 +169,41 @@ void X11ClipboardTest::foreignCopyRaisesCounterOnceAndYieldsText()
     // One copy is one change, however long we look.
     QTest::qWait(300);
     QCOMPARE(m_clipboard->changeCount(), before + 1);
+}
+
+void X11ClipboardTest::ownerOfferingOneTextTargetIsRead_data()
+{
+    QTest::addColumn<QString>("only");
+    QTest::addColumn<QString>("answerType");
+    QTest::addColumn<QString>("copied");
+
+    const QString unicode = QStringLiteral("Grüße, 世界 🎉");
+    const QString latin1 = QStringLiteral("Grüße, café");
+    QTest::newRow("UTF8_STRING") << "UTF8_STRING" << "" << unicode;
+    QTest::newRow("text/plain;charset=utf-8") << "text/plain;charset=utf-8" << "" << unicode;
+    // UTF-8, as freedesktop.org programs write it.
+    QTest::newRow("text/plain") << "text/plain" << "" << unicode;
+    QTest::newRow("STRING (Latin-1)") << "STRING" << "" << latin1;
+    // TEXT is answered in an encoding of the owner's choice, named by the type it answers with.
+    QTest::newRow("TEXT as UTF8_STRING") << "TEXT" << "UTF8_STRING" << unicode;
+    QTest::newRow("TEXT as STRING") << "TEXT" << "STRING" << latin1;
+    QTest::newRow("TEXT as COMPOUND_TEXT") << "TEXT" << "COMPOUND_TEXT" << QStringLiteral("Grüße, 世界");
+}
+
+void X11ClipboardTest::ownerOfferingOneTextTargetIsRead()
+{
+    QFETCH(QString, only);
+    QFETCH(QString, answerType);
+    QFETCH(QString, copied);
+
+    QStringList arguments{QStringLiteral("--text"), copied, QStringLiteral("--only"), only};
+    if (!answerType.isEmpty())
+        arguments << QStringLiteral("--answer-type") << answerType;
+    const quint64 before = m_clipboard->changeCount();
+    QVERIFY(startOwner(arguments));
+    QTRY_COMPARE(m_clipboard->changeCount(), before + 1);
+    QCOMPARE(m_clipboard->text(), std::optional<QString>(copied));
+    QCOMPARE(m_clipboard->types(), QStringList{only});
 }
 
 void X11ClipboardTest::largeCopyArrivesWhole()
@@ -320,6 +358,29 @@ void X11ClipboardTest::clearOffersNothing()
     QCOMPARE(targets.trimmed().split('\n'), QList<QByteArray>({"TARGETS", "TIMESTAMP"}));
     QTest::qWait(300);
     QCOMPARE(m_clipboard->changeCount(), before + 2);
+}
+
+// What a paste into a terminal offers besides the clipboard: the same text on PRIMARY.
+void X11ClipboardTest::primarySelectionIsServedWithoutAChange()
+{
+    const QString unicode = QStringLiteral("Grüße, 世界 🎉");
+    m_clipboard->setText(QStringLiteral("on the clipboard"));
+    const quint64 before = m_clipboard->changeCount();
+    m_clipboard->setPrimaryText(unicode);
+    const QStringList primary{QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("primary")};
+    QTRY_COMPARE(QString::fromUtf8(m_session.run(QStringLiteral("xclip"), primary).output), unicode);
+    const QByteArray clipboard =
+        m_session.run(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")}).output;
+    QCOMPARE(clipboard, QByteArray("on the clipboard"));
+    QTest::qWait(300);
+    QCOMPARE(m_clipboard->changeCount(), before);
+    QCOMPARE(m_clipboard->text(), std::optional<QString>(QStringLiteral("on the clipboard")));
+
+    // Another client selecting text takes PRIMARY; the clipboard stays ours.
+    copy(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("primary")}, QByteArray("selected elsewhere"));
+    QTRY_COMPARE(m_session.run(QStringLiteral("xclip"), primary).output, QByteArray("selected elsewhere"));
+    QTest::qWait(300);
+    QCOMPARE(m_clipboard->changeCount(), before);
 }
 
 void X11ClipboardTest::readerVanishingMidTransferIsHarmless()

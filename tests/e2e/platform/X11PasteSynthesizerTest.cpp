@@ -1,5 +1,10 @@
 // The synthesized paste into a real window, with held modifiers, from a hot key, and its fallback.
+// Keys are held through xdotool (the XTEST device, which our synthesized keys come from too) and
+// on the server's own keyboard device, as a real keyboard holds them: the server keeps key state
+// per device.
 #include "E2eMain.h"
+#include "E2ePrograms.h"
+#include "KeyboardInput.h"
 #include "TargetWindow.h"
 #include "platform/x11/X11PasteSynthesizer.h"
 #include "platform/x11/X11PermissionCheck.h"
@@ -11,6 +16,8 @@
 #include <QTimer>
 
 Q_DECLARE_METATYPE(Shortcut)
+Q_DECLARE_METATYPE(PasteSynthesizer::PasteKey)
+Q_DECLARE_METATYPE(KeyboardInput::Device)
 
 namespace {
 const QString kPeer = QStringLiteral(TALLYCLIP_X11_PEER);
@@ -33,7 +40,11 @@ private slots:
 
     void serverWithXTestIsTrusted();
     void pastesTheClipboardIntoTheFocusedWindow();
-    void heldModifiersOtherThanControlAreReleased();
+    void heldModifiersAreGivenBackAfterThePaste_data();
+    void heldModifiersAreGivenBackAfterThePaste();
+    void pasteKeysAlternateWhileModifiersStayHeld();
+    void modifiersLetGoAroundThePasteStayUp_data();
+    void modifiersLetGoAroundThePasteStayUp();
     void pasteFromAHotKeyStillHeldDown_data();
     void pasteFromAHotKeyStillHeldDown();
     void fallbackThroughXdotool();
@@ -68,7 +79,10 @@ void X11PasteSynthesizerTest::cleanup()
     m_target.reset();
     // A failed test leaves no key held for the next one.
     const QString held = heldModifiers();
-    QCOMPARE(m_session.run(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("super+ctrl+alt+shift+v")}).exitCode, 0);
+    const QStringList keys = {QStringLiteral("Super_L"), QStringLiteral("Control_L"), QStringLiteral("Alt_L"),
+                              QStringLiteral("Shift_L"), QStringLiteral("v")};
+    QVERIFY(KeyboardInput::send(m_session, KeyboardInput::Device::XTest, QStringLiteral("up"), keys));
+    QVERIFY(KeyboardInput::send(m_session, KeyboardInput::Device::Keyboard, QStringLiteral("up"), keys));
     QCOMPARE(held, QString());
 }
 
@@ -78,6 +92,8 @@ QString X11PasteSynthesizerTest::heldModifiers()
     return result.exitCode == 0 ? QString::fromLatin1(result.output.trimmed()) : QStringLiteral("(peer failed)");
 }
 
+
+
 void X11PasteSynthesizerTest::serverWithXTestIsTrusted()
 {
     QVERIFY(X11PermissionCheck().isTrusted());
@@ -86,24 +102,96 @@ void X11PasteSynthesizerTest::serverWithXTestIsTrusted()
 void X11PasteSynthesizerTest::pastesTheClipboardIntoTheFocusedWindow()
 {
     X11PasteSynthesizer paste({});
-    QCOMPARE(paste.simulatePaste(), PasteSynthesizer::Result::Posted);
+    QCOMPARE(paste.simulatePaste(PasteSynthesizer::PasteKey::ControlV), PasteSynthesizer::Result::Posted);
     QTRY_COMPARE(m_target->text(), kText);
     QCOMPARE(heldModifiers(), QString());
 }
 
-void X11PasteSynthesizerTest::heldModifiersOtherThanControlAreReleased()
+void X11PasteSynthesizerTest::heldModifiersAreGivenBackAfterThePaste_data()
 {
-    QCOMPARE(m_session.run(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("ctrl+shift+alt")}).exitCode, 0);
+    QTest::addColumn<KeyboardInput::Device>("device");
+    QTest::addColumn<PasteSynthesizer::PasteKey>("key");
+    QTest::addColumn<QString>("pasteKeyName");
+
+    // The target pastes the clipboard on both; a held Control or Shift serves for the paste.
+    QTest::newRow("xdotool, Ctrl+V") << KeyboardInput::Device::XTest << PasteSynthesizer::PasteKey::ControlV << "Ctrl+V";
+    QTest::newRow("keyboard, Ctrl+V") << KeyboardInput::Device::Keyboard << PasteSynthesizer::PasteKey::ControlV << "Ctrl+V";
+    QTest::newRow("xdotool, Shift+Insert") << KeyboardInput::Device::XTest << PasteSynthesizer::PasteKey::ShiftInsert << "Shift+Ins";
+    QTest::newRow("keyboard, Shift+Insert") << KeyboardInput::Device::Keyboard << PasteSynthesizer::PasteKey::ShiftInsert << "Shift+Ins";
+}
+
+void X11PasteSynthesizerTest::heldModifiersAreGivenBackAfterThePaste()
+{
+    QFETCH(KeyboardInput::Device, device);
+    QFETCH(PasteSynthesizer::PasteKey, key);
+    QFETCH(QString, pasteKeyName);
+    const QStringList held = {QStringLiteral("Control_L"), QStringLiteral("Shift_L"), QStringLiteral("Alt_L")};
+    QVERIFY(KeyboardInput::send(m_session, device, QStringLiteral("down"), held));
     QCOMPARE(heldModifiers(), QStringLiteral("Shift_L Control_L Alt_L"));
 
     X11PasteSynthesizer paste({});
-    QCOMPARE(paste.simulatePaste(), PasteSynthesizer::Result::Posted);
-    // Exactly the text: with Shift or Alt still down the target would not have pasted.
+    QCOMPARE(paste.simulatePaste(key), PasteSynthesizer::Result::Posted);
+    // Exactly the text and the one combination: with Alt still down the target would not have pasted.
     QTRY_COMPARE(m_target->text(), kText);
-    // The held Control served for the paste and is still held.
-    QCOMPARE(heldModifiers(), QStringLiteral("Control_L"));
-    QCOMPARE(m_session.run(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("ctrl+shift+alt")}).exitCode, 0);
+    QCOMPARE(m_target->keys(), QStringList{pasteKeyName});
+    // The user still holds them, so they count as held.
+    QCOMPARE(heldModifiers(), QStringLiteral("Shift_L Control_L Alt_L"));
+
+    QVERIFY(KeyboardInput::send(m_session, device, QStringLiteral("up"), held));
     QCOMPARE(heldModifiers(), QString());
+    QTRY_COMPARE(KeyboardInput::heldKeys(m_session), QString());
+}
+
+// A terminal and another window in turn, Ctrl+Shift held on the keyboard all along: Control,
+// held again for the user after the Shift+Insert, serves for the Ctrl+V, and nothing is left down.
+void X11PasteSynthesizerTest::pasteKeysAlternateWhileModifiersStayHeld()
+{
+    const QStringList held = {QStringLiteral("Control_L"), QStringLiteral("Shift_L")};
+    QVERIFY(KeyboardInput::send(m_session, KeyboardInput::Device::Keyboard, QStringLiteral("down"), held));
+    X11PasteSynthesizer paste({});
+    QCOMPARE(paste.simulatePaste(PasteSynthesizer::PasteKey::ShiftInsert), PasteSynthesizer::Result::Posted);
+    QTRY_COMPARE(m_target->text(), kText);
+    QCOMPARE(paste.simulatePaste(PasteSynthesizer::PasteKey::ControlV), PasteSynthesizer::Result::Posted);
+    QTRY_COMPARE(m_target->text(), kText + kText);
+    QCOMPARE(paste.simulatePaste(PasteSynthesizer::PasteKey::ShiftInsert), PasteSynthesizer::Result::Posted);
+    QTRY_COMPARE(m_target->text(), kText + kText + kText);
+    QCOMPARE(m_target->keys(), (QStringList{QStringLiteral("Shift+Ins"), QStringLiteral("Ctrl+V"), QStringLiteral("Shift+Ins")}));
+    QCOMPARE(heldModifiers(), QStringLiteral("Shift_L Control_L"));
+
+    QVERIFY(KeyboardInput::send(m_session, KeyboardInput::Device::Keyboard, QStringLiteral("up"), held));
+    QTRY_COMPARE(KeyboardInput::heldKeys(m_session), QString());
+    QCOMPARE(heldModifiers(), QString());
+}
+
+void X11PasteSynthesizerTest::modifiersLetGoAroundThePasteStayUp_data()
+{
+    QTest::addColumn<KeyboardInput::Device>("device");
+    QTest::addColumn<QString>("delay");
+    // Before, during or after the paste's 20 ms: no moment leaves a key down.
+    for (const char *delay : {"0", "0.005", "0.01", "0.015", "0.02", "0.03", "0.06"}) {
+        QTest::addRow("keyboard, %s s", delay) << KeyboardInput::Device::Keyboard << QString::fromLatin1(delay);
+        QTest::addRow("xdotool, %s s", delay) << KeyboardInput::Device::XTest << QString::fromLatin1(delay);
+    }
+}
+
+void X11PasteSynthesizerTest::modifiersLetGoAroundThePasteStayUp()
+{
+    QFETCH(KeyboardInput::Device, device);
+    QFETCH(QString, delay);
+    QVERIFY(KeyboardInput::send(m_session, device, QStringLiteral("down"), {QStringLiteral("Shift_L"), QStringLiteral("Super_L")}));
+    const QString letGo = device == KeyboardInput::Device::Keyboard ? QStringLiteral("exec \"$0\" up Shift_L Super_L")
+                                                                    : QStringLiteral("exec xdotool keyup Shift_L+Super_L");
+    QProcess *user = m_session.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("sleep %1; ").arg(delay) + letGo,
+                                                            E2ePrograms::deviceKeys()});
+    QVERIFY(user->waitForStarted());
+
+    X11PasteSynthesizer paste({});
+    QCOMPARE(paste.simulatePaste(PasteSynthesizer::PasteKey::ControlV), PasteSynthesizer::Result::Posted);
+    QTRY_COMPARE(m_target->text(), kText);
+    QTRY_COMPARE(user->state(), QProcess::NotRunning);
+    QCOMPARE(user->exitCode(), 0);
+    QTRY_COMPARE(heldModifiers(), QString());
+    QTRY_COMPARE(KeyboardInput::heldKeys(m_session), QString());
 }
 
 void X11PasteSynthesizerTest::pasteFromAHotKeyStillHeldDown_data()
@@ -132,7 +220,7 @@ void X11PasteSynthesizerTest::pasteFromAHotKeyStillHeldDown()
     // As the paste engine does: the keystroke a moment after the press.
     shortcuts.setKeyDownHandler(name, [&] {
         ++presses;
-        QTimer::singleShot(100, &shortcuts, [&] { result = paste.simulatePaste(); });
+        QTimer::singleShot(100, &shortcuts, [&] { result = paste.simulatePaste(PasteSynthesizer::PasteKey::ControlV); });
     });
     shortcuts.enableShortcuts({name});
 
@@ -154,7 +242,7 @@ void X11PasteSynthesizerTest::pasteFromAHotKeyStillHeldDown()
 void X11PasteSynthesizerTest::fallbackThroughXdotool()
 {
     X11PasteSynthesizer paste({});
-    QCOMPARE(paste.fallbackPaste(), std::nullopt);
+    QCOMPARE(paste.fallbackPaste(PasteSynthesizer::PasteKey::ControlV), std::nullopt);
     QTRY_COMPARE(m_target->text(), kText);
 }
 
@@ -164,7 +252,7 @@ void X11PasteSynthesizerTest::fallbackWithoutXdotool()
     QTemporaryDir empty;
     qputenv("PATH", empty.path().toUtf8());
     X11PasteSynthesizer paste({});
-    const std::optional<QString> error = paste.fallbackPaste();
+    const std::optional<QString> error = paste.fallbackPaste(PasteSynthesizer::PasteKey::ControlV);
     qputenv("PATH", path);
     QCOMPARE(error, std::optional<QString>(QStringLiteral("xdotool not found")));
 }

@@ -8,6 +8,8 @@
 //                                               3 = Mod1 ... 7 = Mod5) and prints "moved"
 //   tallyclip_x11_peer map-key KEYCODE KEYSYM   gives the key KEYSYM alone, as a layout change would
 //   tallyclip_x11_peer close-all                ends every client the window manager lists
+//   tallyclip_x11_peer close WINDOW             asks the window manager to close the window, as
+//                                               its title bar's close button does
 //   tallyclip_x11_peer launch FILE own|other PROGRAM [ARGS...]
 //                                               runs PROGRAM as a launcher would after starting
 //                                               the desktop entry FILE; with "other" the variable
@@ -153,6 +155,20 @@ int closeAll(Display *display)
     return 0;
 }
 
+int closeWindow(Display *display, const char *window)
+{
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = Window(std::strtoul(window, nullptr, 0));
+    event.xclient.message_type = XInternAtom(display, "_NET_CLOSE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = CurrentTime;
+    event.xclient.data.l[1] = 2; // a pager or the user, not an application
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(display, False);
+    return 0;
+}
+
 int launch(int argc, char **argv)
 {
     // argv: FILE own|other PROGRAM [ARGS...]
@@ -187,6 +203,8 @@ int main(int argc, char **argv)
         return mapKey(display, std::atoi(argv[2]), argv[3]);
     if (command == "close-all" && argc == 2)
         return closeAll(display);
+    if (command == "close" && argc == 3)
+        return closeWindow(display, argv[2]);
     if (command == "move-modifier" && argc == 4)
         return moveModifier(display, argv[2], std::atoi(argv[3]));
     return fail("unknown command");

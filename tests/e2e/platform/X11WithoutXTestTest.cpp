@@ -20,7 +20,7 @@ private slots:
     {
         int grabReleases = 0;
         X11PasteSynthesizer paste([&grabReleases] { ++grabReleases; });
-        QCOMPARE(paste.simulatePaste(), PasteSynthesizer::Result::NoEventSource);
+        QCOMPARE(paste.simulatePaste(PasteSynthesizer::PasteKey::ControlV), PasteSynthesizer::Result::NoEventSource);
         QCOMPARE(grabReleases, 0);
     }
 };

@@ -6,6 +6,7 @@
 #include "DesktopExec.h"
 #include "E2eMain.h"
 #include "TallyclipProcess.h"
+#include "WindowDriver.h"
 #include "XSession.h"
 
 #include "engine/HotKeyName.h"
@@ -17,6 +18,7 @@
 #include "store/SharedRealm.h"
 #include "ui/history/BottomBar.h"
 #include "ui/history/ClipboardView.h"
+#include "ui/onboarding/WalkthroughView.h"
 #include "ui/settings/AboutTab.h"
 #include "ui/settings/GeneralSettingsTab.h"
 #include "ui/settings/LinkRow.h"
@@ -70,6 +72,7 @@ private slots:
     void gearButtonOpensGeneralAndCleanupFlips();
     void everyTabAndTheWebsiteLink();
     void walkthroughSheetOverTheSettings();
+    void walkthroughSheetCompletes();
 
 private:
     // Where to click in the app's settings window for a widget of the same window built here.
@@ -77,14 +80,12 @@ private:
     QPoint checkBoxIndicator(const QCheckBox *box) const;
     QPoint tabCenter(int index) const;
     void openFromTrayMenu(TallyclipProcess &app);
-    // The visible window of that title, or empty.
-    QString findWindow(const QString &title);
-    QString waitForWindow(const QString &title);
-    void click(const QString &window, QPoint point);
-    void screenshot(const QString &window, const QString &name);
+    // Opens the settings from the tray menu (*settingsWindow) and its walkthrough sheet; the sheet's window or empty.
+    QString openWalkthroughSheet(TallyclipProcess &app, QString *settingsWindow);
     QString autostartEntry() const { return m_session.configHome() + QStringLiteral("/autostart/tallyclip.desktop"); }
 
     XSession &m_session;
+    WindowDriver m_windows{m_session};
     std::unique_ptr<X11Platform> m_platform;
     std::unique_ptr<HistoryStore> m_store;
     std::unique_ptr<QWidget> m_settings;
@@ -124,10 +125,7 @@ void SettingsWindowTest::init()
 {
     QDir(m_session.configHome() + QStringLiteral("/tallyclip")).removeRecursively();
     QFile::remove(autostartEntry());
-    QVERIFY(QDir().mkpath(m_session.configHome() + QStringLiteral("/tallyclip")));
-    QFile file(m_session.configHome() + QStringLiteral("/tallyclip/settings.json"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QJsonDocument(QJsonObject{{QStringLiteral("hasSeenWalkthrough"), true}}).toJson());
+    QVERIFY(m_session.writeTallyclipSettings(XSession::returningUser()));
 }
 
 QPoint SettingsWindowTest::inSettings(const QWidget *widget, QPoint point) const
@@ -152,49 +150,11 @@ void SettingsWindowTest::openFromTrayMenu(TallyclipProcess &app)
 {
     const QString trayWindow = app.waitForTrayIcon();
     QVERIFY2(!trayWindow.isEmpty(), "tray icon window not found");
-    click(trayWindow, QPoint(4, 4));
+    QVERIFY(m_windows.click(trayWindow, QPoint(4, 4)));
     // The menu opens with nothing highlighted: Down twice highlights "Preferences".
     QTest::qWait(500);
     for (const char *key : {"Down", "Down", "Return"})
         QCOMPARE(m_session.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(key)}).exitCode, 0);
-}
-
-QString SettingsWindowTest::findWindow(const QString &title)
-{
-    const XSession::Result found = m_session.run(
-        QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                    QLatin1Char('^') + title + QLatin1Char('$')});
-    return QString::fromLatin1(found.output.split('\n').value(0).trimmed());
-}
-
-QString SettingsWindowTest::waitForWindow(const QString &title)
-{
-    QString id;
-    QDeadlineTimer deadline(10000);
-    while ((id = findWindow(title)).isEmpty() && !deadline.hasExpired())
-        QTest::qWait(50);
-    return id;
-}
-
-void SettingsWindowTest::click(const QString &window, QPoint point)
-{
-    QCOMPARE(m_session.run(QStringLiteral("xdotool"),
-                           {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(point.x()),
-                            QString::number(point.y()), QStringLiteral("click"), QStringLiteral("1")})
-                 .exitCode,
-             0);
-}
-
-void SettingsWindowTest::screenshot(const QString &window, const QString &name)
-{
-    QTest::qWait(300); // painted before another client reads the window
-    const QString folder = qEnvironmentVariable("TALLYCLIP_TEST_BINARY_DIR", QDir::currentPath())
-                           + QStringLiteral("/screenshots");
-    QVERIFY(QDir().mkpath(folder));
-    QCOMPARE(m_session.run(QStringLiteral("import"),
-                           {QStringLiteral("-window"), window, folder + QLatin1Char('/') + name + QStringLiteral(".png")})
-                 .exitCode,
-             0);
 }
 
 void SettingsWindowTest::trayMenuOpensGeneralAndLaunchAtLoginFlips()
@@ -202,13 +162,13 @@ void SettingsWindowTest::trayMenuOpensGeneralAndLaunchAtLoginFlips()
     TallyclipProcess app(m_session);
     QVERIFY(app.waitForCount(kCleanupStarted, 1));
     openFromTrayMenu(app);
-    const QString window = waitForWindow(QStringLiteral("Settings"));
+    const QString window = m_windows.waitForWindow(QStringLiteral("Settings"));
     QVERIFY2(!window.isEmpty(), "the tray menu opened no settings window");
 
     // General is shown: its Launch at Login switch answers the mouse.
     auto *general = qobject_cast<GeneralSettingsTab *>(m_preferences->tabs()->widget(0));
     const QPoint launchAtLogin = checkBoxIndicator(toggle(*general, QStringLiteral("Launch at Login")));
-    click(window, launchAtLogin);
+    QVERIFY(m_windows.click(window, launchAtLogin));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(autostartEntry()), 5000);
     QFile file(autostartEntry());
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -216,7 +176,7 @@ void SettingsWindowTest::trayMenuOpensGeneralAndLaunchAtLoginFlips()
     QVERIFY(entry);
     QCOMPARE(unquotedExec(entry->value(QStringLiteral("Exec"))), QFileInfo(TallyclipProcess::binary()).canonicalFilePath());
 
-    click(window, launchAtLogin);
+    QVERIFY(m_windows.click(window, launchAtLogin));
     QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(autostartEntry()), 5000);
     QCOMPARE(app.count(QStringLiteral("Failed to set launch at login: "), true), 0);
 }
@@ -226,7 +186,7 @@ void SettingsWindowTest::gearButtonOpensGeneralAndCleanupFlips()
     TallyclipProcess app(m_session);
     QVERIFY(app.waitForCount(kCleanupStarted, 1));
     QCOMPARE(m_session.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+c")}).exitCode, 0);
-    const QString history = waitForWindow(QStringLiteral("Clipboard History"));
+    const QString history = m_windows.waitForWindow(QStringLiteral("Clipboard History"));
     QVERIFY2(!history.isEmpty(), "the history window did not open");
 
     // The history window as the app makes it, for the gear's place.
@@ -239,8 +199,8 @@ void SettingsWindowTest::gearButtonOpensGeneralAndCleanupFlips()
     historyWindow.setAttribute(Qt::WA_DontShowOnScreen);
     historyWindow.show();
     QToolButton *gear = view->bottomBar()->settingsButton();
-    click(history, gear->mapTo(&historyWindow, gear->rect().center()));
-    const QString window = waitForWindow(QStringLiteral("Settings"));
+    QVERIFY(m_windows.click(history, gear->mapTo(&historyWindow, gear->rect().center())));
+    const QString window = m_windows.waitForWindow(QStringLiteral("Settings"));
     QVERIFY2(!window.isEmpty(), "the gear button opened no settings window");
 
     // An entry older than a week, added after the start-up cleanup ran.
@@ -252,10 +212,10 @@ void SettingsWindowTest::gearButtonOpensGeneralAndCleanupFlips()
     // General is shown: Automatic Cleanup answers the mouse, off and on again.
     auto *general = qobject_cast<GeneralSettingsTab *>(m_preferences->tabs()->widget(0));
     const QPoint cleanup = checkBoxIndicator(toggle(*general, QStringLiteral("Automatic Cleanup")));
-    click(window, cleanup);
+    QVERIFY(m_windows.click(window, cleanup));
     QVERIFY(app.waitForCount(QStringLiteral("⛔ Stopping cleanup timer"), 1, 5000));
     QCOMPARE(m_store->count(), 1);
-    click(window, cleanup);
+    QVERIFY(m_windows.click(window, cleanup));
     QVERIFY(app.waitForCount(kCleanupStarted, 2, 5000));
     QVERIFY(app.waitForCount(QStringLiteral("✓ Cleaned up 1 clipboard item(s) older than 1 week"), 1, 5000));
     QCOMPARE(m_store->count(), 0);
@@ -277,14 +237,14 @@ void SettingsWindowTest::everyTabAndTheWebsiteLink()
     TallyclipProcess app(m_session, extra);
     QVERIFY(app.waitForCount(kCleanupStarted, 1));
     openFromTrayMenu(app);
-    const QString window = waitForWindow(QStringLiteral("Settings"));
+    const QString window = m_windows.waitForWindow(QStringLiteral("Settings"));
     QVERIFY(!window.isEmpty());
 
     const QStringList names{QStringLiteral("general"), QStringLiteral("shortcuts"), QStringLiteral("privacy"),
                             QStringLiteral("about")};
     for (int i = 0; i < names.size(); ++i) {
-        click(window, tabCenter(i));
-        screenshot(window, QStringLiteral("settings-") + names.at(i));
+        QVERIFY(m_windows.click(window, tabCenter(i)));
+        QVERIFY(m_windows.screenshot(window, QStringLiteral("settings-") + names.at(i)));
     }
 
     auto *about = qobject_cast<AboutTab *>(m_preferences->tabs()->widget(3));
@@ -293,21 +253,21 @@ void SettingsWindowTest::everyTabAndTheWebsiteLink()
     for (LinkRow *row : about->findChildren<LinkRow *>())
         website = row->text() == QLatin1String("Visit Website") ? row : website;
     QVERIFY(website);
-    click(window, inSettings(website, website->rect().center()));
+    QVERIFY(m_windows.click(window, inSettings(website, website->rect().center())));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(log), 5000);
     QFile opened(log);
     QVERIFY(opened.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(opened.readAll()).trimmed(), AboutTab::websiteUrl().toString());
-    QCOMPARE(findWindow(QStringLiteral("Settings")), window);
+    QCOMPARE(m_windows.findWindow(QStringLiteral("Settings")), window);
 }
 
-void SettingsWindowTest::walkthroughSheetOverTheSettings()
+QString SettingsWindowTest::openWalkthroughSheet(TallyclipProcess &app, QString *settingsWindow)
 {
-    TallyclipProcess app(m_session);
-    QVERIFY(app.waitForCount(kCleanupStarted, 1));
     openFromTrayMenu(app);
-    const QString window = waitForWindow(QStringLiteral("Settings"));
-    QVERIFY(!window.isEmpty());
+    const QString window = m_windows.waitForWindow(QStringLiteral("Settings"));
+    if (window.isEmpty())
+        return QString();
+    *settingsWindow = window;
 
     // The General tab scrolled to its end, here and in the app (the wheel stops there).
     m_preferences->tabs()->setCurrentIndex(0);
@@ -315,30 +275,74 @@ void SettingsWindowTest::walkthroughSheetOverTheSettings()
     QScrollArea *scroll = general->findChild<QScrollArea *>();
     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     const QPoint middle = inSettings(scroll, scroll->rect().center());
-    QCOMPARE(m_session.run(QStringLiteral("xdotool"),
-                           {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(middle.x()),
-                            QString::number(middle.y()), QStringLiteral("click"), QStringLiteral("--repeat"),
-                            QStringLiteral("20"), QStringLiteral("5")})
-                 .exitCode,
-             0);
-    screenshot(window, QStringLiteral("settings-general-end"));
+    m_session.run(QStringLiteral("xdotool"),
+                  {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(middle.x()),
+                   QString::number(middle.y()), QStringLiteral("click"), QStringLiteral("--repeat"),
+                   QStringLiteral("20"), QStringLiteral("5")});
+    m_windows.screenshot(window, QStringLiteral("settings-general-end"));
 
     QPushButton *again = nullptr;
     for (QPushButton *button : general->findChildren<QPushButton *>())
         again = button->text() == QLatin1String("View Walkthrough Again") ? button : again;
-    QVERIFY(again);
-    click(window, inSettings(again, again->rect().center()));
-    const QString sheet = waitForWindow(QStringLiteral("Get Started with Tallyclip"));
+    if (!again)
+        return QString();
+    m_windows.click(window, inSettings(again, again->rect().center()));
+    return m_windows.waitForWindow(QStringLiteral("Get Started with Tallyclip"));
+}
+
+void SettingsWindowTest::walkthroughSheetOverTheSettings()
+{
+    TallyclipProcess app(m_session);
+    QVERIFY(app.waitForCount(kCleanupStarted, 1));
+    QString window;
+    const QString sheet = openWalkthroughSheet(app, &window);
     QVERIFY2(!sheet.isEmpty(), "no walkthrough sheet");
-    screenshot(QStringLiteral("root"), QStringLiteral("settings-walkthrough-sheet"));
+    QVERIFY(m_windows.screenshot(QStringLiteral("root"), QStringLiteral("settings-walkthrough-sheet")));
     // The sheet is window-modal: the settings window takes no clicks while it is open.
     const XSession::Result transient = m_session.run(QStringLiteral("xprop"), {QStringLiteral("-id"), sheet,
                                                                               QStringLiteral("WM_TRANSIENT_FOR")});
     QVERIFY2(transient.output.contains("window id"), transient.output.constData());
 
     QCOMPARE(m_session.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")}).exitCode, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(findWindow(QStringLiteral("Get Started with Tallyclip")).isEmpty(), 5000);
-    QCOMPARE(findWindow(QStringLiteral("Settings")), window);
+    QTRY_VERIFY_WITH_TIMEOUT(m_windows.findWindow(QStringLiteral("Get Started with Tallyclip")).isEmpty(), 5000);
+    QCOMPARE(m_windows.findWindow(QStringLiteral("Settings")), window);
+}
+
+void SettingsWindowTest::walkthroughSheetCompletes()
+{
+    TallyclipProcess app(m_session);
+    QVERIFY(app.waitForCount(kCleanupStarted, 1));
+    QString window;
+    const QString sheet = openWalkthroughSheet(app, &window);
+    QVERIFY2(!sheet.isEmpty(), "no walkthrough sheet");
+
+    // The walkthrough as the sheet holds it, for the places of its buttons.
+    WalkthroughView walkthrough(true);
+    walkthrough.setAttribute(Qt::WA_DontShowOnScreen);
+    walkthrough.show();
+    const auto buttonCenter = [&](const QString &text) {
+        for (QPushButton *button : walkthrough.findChildren<QPushButton *>()) {
+            if (button->text() == text && button->isVisible())
+                return button->mapTo(&walkthrough, button->rect().center());
+        }
+        return QPoint();
+    };
+    const QPoint next = buttonCenter(QStringLiteral("Next"));
+    for (int page = 1; page < walkthrough.pageCount(); ++page) {
+        QVERIFY(m_windows.click(sheet, next));
+        walkthrough.goToNextPage();
+        QTest::qWait(600); // the page slides in; the permission page checks XTEST as it shows
+    }
+    QVERIFY(m_windows.click(sheet, buttonCenter(QStringLiteral("Get Started"))));
+
+    QTRY_VERIFY_WITH_TIMEOUT(m_windows.findWindow(QStringLiteral("Get Started with Tallyclip")).isEmpty(), 5000);
+    QCOMPARE(m_windows.findWindow(QStringLiteral("Settings")), window);
+    QVERIFY(app.waitForCount(QStringLiteral("✓ Walkthrough flag saved"), 1));
+    QCOMPARE(app.count(QStringLiteral("✓ completeWalkthrough() called")), 1);
+    const QJsonObject settings = m_session.tallyclipSettings();
+    QCOMPARE(settings.value(QStringLiteral("hasSeenWalkthrough")), QJsonValue(true));
+    QVERIFY(!settings.contains(QStringLiteral("launchAtLogin")));
+    QVERIFY(!QFile::exists(autostartEntry()));
 }
 
 TALLYCLIP_E2E_MAIN(SettingsWindowTest)

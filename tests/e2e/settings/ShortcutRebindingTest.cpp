@@ -95,14 +95,9 @@ void ShortcutRebindingTest::initTestCase()
 
 void ShortcutRebindingTest::init()
 {
-    const QString folder = m_session.configHome() + QStringLiteral("/tallyclip");
-    QDir(folder).removeRecursively();
+    QDir(m_session.configHome() + QStringLiteral("/tallyclip")).removeRecursively();
     QDir(m_session.dataHome() + QStringLiteral("/tallyclip")).removeRecursively();
-    QDir().mkpath(folder);
-    QFile file(folder + QStringLiteral("/settings.json"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QJsonDocument(QJsonObject{{QStringLiteral("hasSeenWalkthrough"), true}}).toJson());
-    file.close();
+    QVERIFY(m_session.writeTallyclipSettings(XSession::returningUser()));
     m_app = std::make_unique<TallyclipProcess>(m_session);
     QVERIFY(m_app->waitForCount(kStarted, 1));
 }
@@ -164,10 +159,7 @@ void ShortcutRebindingTest::pressAndSettle(const QStringList &keys)
 
 QJsonValue ShortcutRebindingTest::storedBinding() const
 {
-    QFile file(m_session.configHome() + QStringLiteral("/tallyclip/settings.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QJsonValue::Undefined;
-    const QJsonObject settings = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonObject settings = m_session.tallyclipSettings();
     return settings.contains(kBindingKey) ? settings.value(kBindingKey) : QJsonValue::Undefined;
 }
 

@@ -9,3 +9,8 @@ QString E2ePrograms::clipOwner()
 {
     return QStringLiteral(TALLYCLIP_CLIP_OWNER);
 }
+
+QString E2ePrograms::deviceKeys()
+{
+    return QStringLiteral(TALLYCLIP_DEVICE_KEYS);
+}

@@ -10,4 +10,6 @@ public:
     static QString target();
     // tallyclip_clip_owner: owns CLIPBOARD with chosen content and behaviour.
     static QString clipOwner();
+    // tallyclip_device_keys: presses keys on the X server's own keyboard device, not XTEST's.
+    static QString deviceKeys();
 };

@@ -24,6 +24,12 @@ QString TargetWindow::text()
     return m_text;
 }
 
+QStringList TargetWindow::keys()
+{
+    readReports();
+    return m_keys;
+}
+
 void TargetWindow::readReports()
 {
     m_pending.append(m_process->readAllStandardOutput());
@@ -33,6 +39,8 @@ void TargetWindow::readReports()
         m_pending.remove(0, end + 1);
         if (report.contains(QLatin1String("active")))
             m_active = report.value(QLatin1String("active")).toBool();
+        if (report.contains(QLatin1String("key")))
+            m_keys.append(report.value(QLatin1String("key")).toString());
         if (report.contains(QLatin1String("text")))
             m_text = report.value(QLatin1String("text")).toString();
     }

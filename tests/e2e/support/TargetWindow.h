@@ -17,6 +17,8 @@ public:
 
     bool isActive();
     QString text();
+    // The keys other than modifiers that reached the text field, as "Ctrl+V", "Shift+Ins", "V".
+    QStringList keys();
     QProcess &process() { return *m_process; }
 
 private:
@@ -26,4 +28,5 @@ private:
     QByteArray m_pending;
     bool m_active = false;
     QString m_text;
+    QStringList m_keys;
 };

@@ -3,6 +3,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QSaveFile>
 #include <QThread>
 
 #include <fcntl.h>
@@ -76,6 +79,24 @@ QString XSession::runtimeDir() const
 QString XSession::applicationsDir() const
 {
     return m_dir.path() + QStringLiteral("/share/applications");
+}
+
+QString XSession::tallyclipSettingsFile() const
+{
+    return configHome() + QStringLiteral("/tallyclip/settings.json");
+}
+
+QJsonObject XSession::tallyclipSettings() const
+{
+    QFile file(tallyclipSettingsFile());
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+}
+
+bool XSession::writeTallyclipSettings(const QJsonObject &values) const
+{
+    QDir().mkpath(QFileInfo(tallyclipSettingsFile()).path());
+    QSaveFile file(tallyclipSettingsFile());
+    return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(values).toJson()) >= 0 && file.commit();
 }
 
 QList<XSession::Variable> XSession::variables() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -37,6 +38,15 @@ public:
     QString runtimeDir() const;
     // A folder of XDG_DATA_DIRS for the .desktop files a test needs (before /usr/share).
     QString applicationsDir() const;
+
+    // Tallyclip's settings file in this session.
+    QString tallyclipSettingsFile() const;
+    // Its values; empty when it is missing or does not parse.
+    QJsonObject tallyclipSettings() const;
+    // Writes it whole with these values, renamed into place as editors save.
+    bool writeTallyclipSettings(const QJsonObject &values) const;
+    // A returning user: no walkthrough window to take the focus.
+    static QJsonObject returningUser() { return {{QStringLiteral("hasSeenWalkthrough"), true}}; }
 
     // The system environment with DISPLAY and the isolated folders of this session.
     QProcessEnvironment environment() const;

@@ -5,13 +5,16 @@
 //
 // --app-id sets the desktop file name and WM_CLASS (instance and class) to ID; --wm-class
 // overrides the class. On standard output it reports, one JSON object per line,
-// {"active":true|false} when the window gains or loses activation and {"text":"..."} with the
+// {"active":true|false} when the window gains or loses activation, {"key":"Ctrl+V"} for every
+// press of a key other than a modifier that reaches the text field, and {"text":"..."} with the
 // whole text after every change. With --out the text goes to FILE instead (written whole).
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QVBoxLayout>
@@ -26,6 +29,27 @@ void report(const QJsonObject &object)
     out.write(QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n');
     out.flush();
 }
+
+// Reports the keys that reach the text field, to tell a paste key from a stray combination.
+class KeyReporter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto *press = static_cast<QKeyEvent *>(event);
+            const int key = press->key();
+            if (key != Qt::Key_Shift && key != Qt::Key_Control && key != Qt::Key_Alt && key != Qt::Key_Meta
+                && key != Qt::Key_Super_L && key != Qt::Key_Super_R && key != Qt::Key_AltGr)
+                report({{QStringLiteral("key"),
+                         QKeySequence(press->keyCombination()).toString(QKeySequence::PortableText)}});
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 }
 
 int main(int argc, char **argv)
@@ -57,6 +81,8 @@ int main(int argc, char **argv)
     auto *layout = new QVBoxLayout(&window);
     auto *edit = new QPlainTextEdit(&window);
     layout->addWidget(edit);
+    KeyReporter keys;
+    edit->installEventFilter(&keys);
     window.resize(480, 320);
 
     const QString outPath = parser.value(outFile);

@@ -3,6 +3,10 @@
 // another client takes it.
 //
 //   --text T             offer T as UTF8_STRING, text/plain;charset=utf-8 and STRING
+//   --only TARGET        offer the --text T under TARGET alone, in the encoding of the type it is
+//                        answered with: Latin-1 for STRING, compound text for COMPOUND_TEXT, UTF-8
+//                        for any other
+//   --answer-type TYPE   with --only: answer with the type TYPE instead of TARGET
 //   --type NAME=VALUE    also offer the target NAME with the string VALUE (repeatable)
 //   --image              offer a small image/png
 //   --hang               take the clipboard, then never answer a request
@@ -14,6 +18,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cstdio>
 #include <unistd.h>
@@ -33,6 +38,7 @@ struct Offer
 {
     Atom target;
     QByteArray data;
+    Atom type = None; // the target's own when None
 };
 
 struct Transfer
@@ -57,11 +63,15 @@ int main(int argc, char **argv)
     const QCommandLineOption textOption(QStringLiteral("text"), QStringLiteral("Text to offer."), QStringLiteral("text"));
     const QCommandLineOption typeOption(QStringLiteral("type"), QStringLiteral("Extra target NAME=VALUE."),
                                         QStringLiteral("pair"));
+    const QCommandLineOption onlyOption(QStringLiteral("only"), QStringLiteral("Offer the text under one target."),
+                                        QStringLiteral("target"));
+    const QCommandLineOption answerTypeOption(QStringLiteral("answer-type"),
+                                              QStringLiteral("Type of the --only answer."), QStringLiteral("type"));
     const QCommandLineOption imageOption(QStringLiteral("image"), QStringLiteral("Offer an image/png."));
     const QCommandLineOption hangOption(QStringLiteral("hang"), QStringLiteral("Never answer."));
     const QCommandLineOption dieOption(QStringLiteral("die-after-bytes"), QStringLiteral("Exit mid-transfer."),
                                        QStringLiteral("bytes"));
-    parser.addOptions({textOption, typeOption, imageOption, hangOption, dieOption});
+    parser.addOptions({textOption, onlyOption, answerTypeOption, typeOption, imageOption, hangOption, dieOption});
     parser.process(application);
     const qint64 dieAfter = parser.value(dieOption).toLongLong();
 
@@ -79,7 +89,26 @@ int main(int argc, char **argv)
     const Atom incr = atom(QStringLiteral("INCR"));
 
     std::vector<Offer> offers;
-    if (parser.isSet(textOption)) {
+    if (parser.isSet(textOption) && parser.isSet(onlyOption)) {
+        const QString text = parser.value(textOption);
+        const Atom target = atom(parser.value(onlyOption));
+        const Atom type = parser.isSet(answerTypeOption) ? atom(parser.value(answerTypeOption)) : target;
+        QByteArray data = text.toUtf8();
+        if (type == XA_STRING) {
+            data = text.toLatin1();
+        } else if (type == atom(QStringLiteral("COMPOUND_TEXT"))) {
+            QByteArray utf8 = text.toUtf8();
+            char *list[] = {utf8.data()};
+            XTextProperty property{};
+            if (Xutf8TextListToTextProperty(display, list, 1, XCompoundTextStyle, &property) != Success) {
+                std::fprintf(stderr, "tallyclip_clip_owner: cannot make compound text\n");
+                return 1;
+            }
+            data = QByteArray(reinterpret_cast<const char *>(property.value), int(property.nitems));
+            XFree(property.value);
+        }
+        offers.push_back({target, data, type});
+    } else if (parser.isSet(textOption)) {
         const QString text = parser.value(textOption);
         offers.push_back({atom(QStringLiteral("UTF8_STRING")), text.toUtf8()});
         offers.push_back({atom(QStringLiteral("text/plain;charset=utf-8")), text.toUtf8()});
@@ -138,14 +167,15 @@ int main(int argc, char **argv)
                     if (offer.target != request.target)
                         continue;
                     converted = true;
+                    const Atom type = offer.type != None ? offer.type : offer.target;
                     if (dieAfter > 0 || offer.data.size() > kPiece) {
                         XSelectInput(display, request.requestor, PropertyChangeMask);
                         const long size = long(offer.data.size());
                         XChangeProperty(display, request.requestor, property, incr, 32, PropModeReplace,
                                         reinterpret_cast<const unsigned char *>(&size), 1);
-                        transfers.push_back({request.requestor, property, offer.target, offer.data, 0});
+                        transfers.push_back({request.requestor, property, type, offer.data, 0});
                     } else {
-                        XChangeProperty(display, request.requestor, property, offer.target, 8, PropModeReplace,
+                        XChangeProperty(display, request.requestor, property, type, 8, PropModeReplace,
                                         reinterpret_cast<const unsigned char *>(offer.data.constData()),
                                         int(offer.data.size()));
                     }

@@ -8,6 +8,7 @@
 #include "ui/actions/ActionPanelModel.h"
 #include "ui/actions/ActionView.h"
 #include "ui/actions/CustomNSTextField.h"
+#include "ui/history/HistoryColors.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -76,12 +77,14 @@ class ActionViewTest : public QObject
 
 private slots:
     void opensWithHeaderAndNineRows();
+    void openedInAShownWindowIsLaidOutAtOnce();
     void keysMoveTheHighlightAndScroll();
     void typingSearchesAndEscapeClears();
     void returnRunsTheHighlightedActionAndThePanelGoes();
     void clickRunsTheRowsAction();
     void panelDeletedWhileTheDeleteAllAlertIsOpen();
     void rowsFollowTheSettingsAndBindings();
+    void keyCapsAreDrawnWholeAndCutTitlesAreTooltips();
     void keyCaps_data();
     void keyCaps();
 };
@@ -99,6 +102,27 @@ void ActionViewTest::opensWithHeaderAndNineRows()
                           "Allow Duplicates", "Delete Confirmation", "Delete All", "Delete Items", "Settings"}));
     QCOMPARE(host.selectedRow(), 0);
     QTRY_VERIFY(host.keyView()->hasFocus());
+}
+
+// The history view makes the panel inside its window that is already on screen, and the first
+// frame is painted before any key reaches the panel.
+void ActionViewTest::openedInAShownWindowIsLaidOutAtOnce()
+{
+    ActionFixture world;
+    QWidget window;
+    window.resize(300, 260);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *view = new ActionView(*world.history, &window);
+    view->setGeometry(20, 20, 250, 200);
+    view->show();
+    QCoreApplication::processEvents();
+    QWidget *viewport = view->findChild<QScrollArea *>()->viewport();
+    QVERIFY(viewport->width() > 200);
+    for (ActionItemView *row : view->findChildren<ActionItemView *>()) {
+        if (row->isVisible())
+            QCOMPARE(row->width(), viewport->width());
+    }
 }
 
 void ActionViewTest::keysMoveTheHighlightAndScroll()
@@ -252,6 +276,61 @@ void ActionViewTest::rowsFollowTheSettingsAndBindings()
     world.platform.shortcuts.setShortcut(HotKeyName::orderAsc.name, std::nullopt);
     NotificationCenter::instance().post(Notification::KeyboardShortcutsUpdated);
     QCOMPARE(orderAsc->caps(), QStringList{"Ctrl+Up"});
+}
+
+namespace {
+// How wide the row's key caps are drawn: from the first to the last pixel of their background
+// along the row's middle.
+int drawnCapsWidth(ActionItemView *row)
+{
+    const QImage image = row->grab().toImage();
+    const QRgb capColour = HistoryColors::keyCap().rgb();
+    int left = -1;
+    int right = -1;
+    for (int x = 0; x < image.width(); ++x) {
+        if (image.pixel(x, image.height() / 2) == capColour) {
+            if (left < 0)
+                left = x;
+            right = x;
+        }
+    }
+    return left < 0 ? 0 : right - left + 1;
+}
+}
+
+void ActionViewTest::keyCapsAreDrawnWholeAndCutTitlesAreTooltips()
+{
+    ActionFixture world;
+    PanelHost host(world);
+    QVERIFY(host.show());
+    // The longest of the Linux key names on a long title.
+    world.platform.shortcuts.setShortcut(HotKeyName::sequentialPasteNewline.name,
+                                         Shortcut{Keycode::BackSpace, Shortcut::Ctrl | Shortcut::Shift | Shortcut::Alt});
+    NotificationCenter::instance().post(Notification::KeyboardShortcutsUpdated);
+
+    QHash<QString, int> capsAtPanelWidth;
+    int cutTitles = 0;
+    for (ActionItemView *row : host.visibleRows()) {
+        capsAtPanelWidth.insert(row->item().title, drawnCapsWidth(row));
+        if (row->shownTitle() == row->item().title) {
+            QVERIFY(row->toolTip().isEmpty());
+        } else {
+            ++cutTitles;
+            QVERIFY(row->shownTitle().endsWith(QChar(0x2026)));
+            QCOMPARE(row->toolTip(), row->item().title);
+        }
+        QCOMPARE(row->accessibleName(), row->item().title);
+    }
+    QVERIFY(cutTitles > 0);
+
+    // With all the room there is, every cap is drawn just as wide: none was cut.
+    host.view->setGeometry(20, 20, 700, 200);
+    host.window.resize(760, 260);
+    for (ActionItemView *row : host.visibleRows()) {
+        QCOMPARE(row->shownTitle(), row->item().title);
+        QVERIFY(row->toolTip().isEmpty());
+        QCOMPARE(capsAtPanelWidth.value(row->item().title), drawnCapsWidth(row));
+    }
 }
 
 void ActionViewTest::keyCaps_data()

@@ -128,7 +128,9 @@ void AppDelegateTest::startupTranscript()
         else
             QCOMPARE(settings.object(SettingsKey::excludedApps), stored.value(SettingsKey::excludedApps));
         QCOMPARE(delegate.pasteboardWatcher()->isPolling(), polling);
-        QCOMPARE(platform.shortcuts.grabbedNames().size(), 14);
+        // The actions-panel key waits for the history window.
+        QCOMPARE(platform.shortcuts.grabbedNames().size(), 13);
+        QVERIFY(!platform.shortcuts.grabbedNames().contains(QStringLiteral("toggle_actions_panel")));
 
         if (walkthrough) {
             QVERIFY(!walkthroughShown());

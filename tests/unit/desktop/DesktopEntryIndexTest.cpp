@@ -1,4 +1,5 @@
 #include "ConsoleCapture.h"
+#include "ScopedEnvironment.h"
 #include "TestHome.h"
 #include "platform/DesktopEntryIndex.h"
 
@@ -8,33 +9,6 @@
 #include <sys/stat.h>
 
 namespace {
-// Sets environment variables for one test and puts the old values back.
-class ScopedEnvironment
-{
-public:
-    void set(const char *name, const QByteArray &value)
-    {
-        if (!m_saved.contains(name))
-            m_saved.insert(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~ScopedEnvironment()
-    {
-        for (auto it = m_saved.cbegin(); it != m_saved.cend(); ++it) {
-            if (it.value())
-                qputenv(it.key(), *it.value());
-            else
-                qunsetenv(it.key());
-        }
-    }
-
-private:
-    QHash<QByteArray, std::optional<QByteArray>> m_saved;
-};
-
 QByteArray application(const QByteArray &name, const QByteArray &extra = {})
 {
     return "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=true\n" + extra;
@@ -202,7 +176,8 @@ void DesktopEntryIndexTest::lookupsById()
 {
     write(systemFolder(), QStringLiteral("org.example.Mail.desktop"), application("Mail"));
     write(systemFolder(), QStringLiteral("secret.desktop"), application("Secret", "NoDisplay=true\n"));
-    write(systemFolder(), QStringLiteral("kde/konsole.desktop"), application("Konsole"));
+    write(systemFolder(), QStringLiteral("kde/konsole.desktop"), application("Konsole", "Categories=Qt;KDE;System;TerminalEmulator;\n"));
+    write(systemFolder(), QStringLiteral("lookalike.desktop"), application("Lookalike", "Categories=TerminalEmulators;Utility\n"));
 
     const DesktopEntryIndex index;
     QVERIFY(index.hasApplicationWithId(QStringLiteral("org.example.Mail")));
@@ -212,6 +187,9 @@ void DesktopEntryIndexTest::lookupsById()
     QVERIFY(!index.hasApplicationWithId(QStringLiteral("secret")));
     QCOMPARE(index.applicationWithId(QStringLiteral("org.example.Mail")),
              (std::optional<ApplicationInfo>(ApplicationInfo{"org.example.Mail", "Mail", {}})));
+    // Terminals are told by the category, a whole item of the list.
+    QVERIFY(index.applicationWithId(QStringLiteral("kde-konsole"))->isTerminal);
+    QVERIFY(!index.applicationWithId(QStringLiteral("lookalike"))->isTerminal);
 }
 
 void DesktopEntryIndexTest::lookupByName_data()

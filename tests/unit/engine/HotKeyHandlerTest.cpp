@@ -78,6 +78,7 @@ private slots:
         QFETCH(QString, pastedText);
         QFETCH(bool, deleted);
         world->addEntries(10);
+        showHistoryWindow();
         QVERIFY(world->platform.shortcuts.press(*world->platform.shortcuts.currentShortcut(name)));
         QCOMPARE(world->console.lines().value(0), line);
         QCOMPARE(windows->toggles, toggles);
@@ -94,24 +95,43 @@ private slots:
 
     void fourteenNamesAreGlobal()
     {
-        const QSet<QString> expected = {
-            "clipboard_history", "toggle_actions_panel", "quick_paste_1", "quick_paste_2", "quick_paste_3",
+        QSet<QString> expected = {
+            "clipboard_history", "quick_paste_1", "quick_paste_2", "quick_paste_3",
             "quick_paste_4", "quick_paste_5", "quick_paste_6", "quick_paste_7", "quick_paste_8",
             "quick_paste_9", "quick_paste_0", "quick_paste_delete", "paste_backwards"};
+        // The actions-panel key only once the history window is shown.
+        QCOMPARE(world->platform.shortcuts.grabbedNames(), expected);
+        showHistoryWindow();
+        expected.insert("toggle_actions_panel");
         QCOMPARE(world->platform.shortcuts.grabbedNames(), expected);
         QVERIFY(world->console.lines().isEmpty());
     }
 
+    // The actions-panel key is held exactly while the history window is shown and the global
+    // setting does not read false.
     void actionsPanelKeyFollowsTheHistoryWindow()
     {
         const QString name = HotKeyName::toggleActionsPanel.name;
-        NotificationCenter::instance().post(Notification::ClipboardWindowDidHide);
         QVERIFY(!world->platform.shortcuts.isEnabled(name));
         QVERIFY(!world->platform.shortcuts.press(Keycode::K, Ctrl));
-        NotificationCenter::instance().post(Notification::ClipboardWindowDidShow);
+        showHistoryWindow();
         QVERIFY(world->platform.shortcuts.isEnabled(name));
+        hideHistoryWindow();
+        QVERIFY(!world->platform.shortcuts.isEnabled(name));
+        QVERIFY(!world->platform.shortcuts.press(Keycode::K, Ctrl));
+
+        world->settings.setBool(SettingsKey::toggleActionMenuGlobal, false);
+        showHistoryWindow();
+        QVERIFY(!world->platform.shortcuts.isEnabled(name));
+        // The setting followed while the window is shown.
+        world->settings.setBool(SettingsKey::toggleActionMenuGlobal, true);
+        QVERIFY(world->platform.shortcuts.isEnabled(name));
+        world->settings.remove(SettingsKey::toggleActionMenuGlobal);
+        QVERIFY(world->platform.shortcuts.isEnabled(name));
+        world->settings.setBool(SettingsKey::toggleActionMenuGlobal, false);
+        QVERIFY(!world->platform.shortcuts.isEnabled(name));
         // The other global names are untouched.
-        QCOMPARE(world->platform.shortcuts.grabbedNames().size(), 14);
+        QCOMPARE(world->platform.shortcuts.grabbedNames().size(), 13);
     }
 
     // Key presses as X delivers them to one of the application's windows.
@@ -231,6 +251,7 @@ private slots:
         QFETCH(QStringList, lines);
         if (stored)
             world->settings.setBool(SettingsKey::toggleActionMenuGlobal, *stored);
+        showHistoryWindow();
         world->platform.shortcuts.press(Keycode::K, Ctrl);
         QCOMPARE(world->console.lines(), lines);
         QCOMPARE(posts.size(), lines.size());
@@ -254,7 +275,8 @@ private slots:
         QTest::addColumn<QStringList>("lines");
         const QStringList local = {"✓ Toggle Actions Panel (local)"};
         const QStringList global = {"🎯 ToggleActionsPanel shortcut triggered (global)!"};
-        QTest::newRow("focused, global off") << true << true << std::optional(false) << local;
+        // Not grabbed: the press reaches the focused window, and its in-window monitor, as any key.
+        QTest::newRow("focused, global off") << true << true << std::optional(false) << QStringList();
         QTest::newRow("focused, global on") << true << true << std::optional<bool>() << local;
         QTest::newRow("focused, history hidden") << true << false << std::optional<bool>() << QStringList();
         QTest::newRow("elsewhere, global on") << false << true << std::optional<bool>() << global;
@@ -266,10 +288,11 @@ private slots:
         QFETCH(bool, visible);
         QFETCH(std::optional<bool>, globalSetting);
         QFETCH(QStringList, lines);
-        windows->focused = focused;
-        windows->visible = visible;
         if (globalSetting)
             world->settings.setBool(SettingsKey::toggleActionMenuGlobal, *globalSetting);
+        showHistoryWindow();
+        windows->focused = focused;
+        windows->visible = visible;
         world->platform.shortcuts.press(Keycode::K, Ctrl);
         QCOMPARE(world->console.lines(), lines);
         QCOMPARE(posts.size(), lines.size());
@@ -329,6 +352,17 @@ private slots:
     }
 
 private:
+    void showHistoryWindow()
+    {
+        windows->visible = true;
+        NotificationCenter::instance().post(Notification::ClipboardWindowDidShow);
+    }
+    void hideHistoryWindow()
+    {
+        windows->visible = false;
+        NotificationCenter::instance().post(Notification::ClipboardWindowDidHide);
+    }
+
     void pressInWindow(QWidget &window, quint32 keycode, quint32 state)
     {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, keycode, 0, state);

@@ -254,6 +254,33 @@ private slots:
         QCOMPARE(world->platform.paste.fallbacks, 1);
     }
 
+    void pasteKeyFollowsTheFrontmostApplication_data()
+    {
+        QTest::addColumn<std::optional<ApplicationInfo>>("frontmost");
+        QTest::addColumn<PasteSynthesizer::PasteKey>("key");
+        QTest::addColumn<std::optional<QString>>("primary");
+        QTest::newRow("editor") << std::optional(ApplicationInfo{QStringLiteral("org.example.Editor"), QStringLiteral("Editor"), {}, false})
+                                << PasteSynthesizer::PasteKey::ControlV << std::optional<QString>();
+        QTest::newRow("terminal") << std::optional(ApplicationInfo{QStringLiteral("debian-xterm"), QStringLiteral("XTerm"), {}, true})
+                                  << PasteSynthesizer::PasteKey::ShiftInsert << std::optional(QStringLiteral("e3"));
+        QTest::newRow("no application") << std::optional<ApplicationInfo>() << PasteSynthesizer::PasteKey::ControlV
+                                        << std::optional<QString>();
+    }
+    void pasteKeyFollowsTheFrontmostApplication()
+    {
+        QFETCH(std::optional<ApplicationInfo>, frontmost);
+        QFETCH(PasteSynthesizer::PasteKey, key);
+        QFETCH(std::optional<QString>, primary);
+        world->platform.workspace.frontmost = frontmost;
+        world->platform.paste.nextResult = PasteSynthesizer::Result::NoKeyDown;
+        world->pasteEngine->pasteItem(0);
+        waitUntilIdle();
+        // The same key for the synthesized paste and for its fallback.
+        QCOMPARE(world->platform.paste.keys, (QList<PasteSynthesizer::PasteKey>{key, key}));
+        QCOMPARE(world->platform.clipboard.text(), std::optional(QStringLiteral("e3")));
+        QCOMPARE(world->platform.clipboard.primaryText(), primary);
+    }
+
     // The engine's own clipboard write, and whatever another application
     // copies while the paste is in flight, never become entries.
     void pollingPausesAroundThePaste()

@@ -17,12 +17,16 @@
 #include "ui/history/ModeIndicators.h"
 #include "ui/history/SlideInModifier.h"
 
+#include "ui/actions/ActionItemView.h"
+
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedLayout>
 #include <QTest>
 #include <QToolButton>
@@ -87,6 +91,12 @@ private slots:
     void rowTapAndMarkToggleTheSameEntry();
     void searchFieldFiltersTheList();
     void focusSearchFieldFocusesTheField();
+    void everyShowingFocusesTheSearchField();
+    void firstTabStopShowsAFocusMark();
+    void iconButtonsHaveTheirOwnHoverLook_data();
+    void iconButtonsHaveTheirOwnHoverLook();
+    void closingTheActionsPanelIsQuiet();
+    void everyControlHasAnAccessibleName();
     void transitionsSettle();
 };
 
@@ -465,6 +475,148 @@ void ClipboardViewTest::focusSearchFieldFocusesTheField()
     NotificationCenter::instance().post(Notification::FocusSearchField);
     QTRY_VERIFY(view.searchField()->hasFocus());
     QVERIFY(view.model().searchFieldFocused());
+}
+
+void ClipboardViewTest::everyShowingFocusesTheSearchField()
+{
+    HistoryFixture fixture;
+    fixture.addEntries({"a"});
+    ClipboardView view;
+    for (int showing = 1; showing <= 3; ++showing) {
+        view.show();
+        QApplication::setActiveWindow(&view);
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QTRY_VERIFY(view.searchField()->hasFocus());
+        // The user tabs away and hides the window from there.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(!view.searchField()->hasFocus());
+        view.hide();
+    }
+}
+
+void ClipboardViewTest::firstTabStopShowsAFocusMark()
+{
+    HistoryFixture fixture;
+    ClipboardView view;
+    view.show();
+    QApplication::setActiveWindow(&view);
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    QTRY_VERIFY(view.searchField()->hasFocus());
+    QTest::keyClick(view.searchField(), Qt::Key_Tab);
+    QWidget *stop = QApplication::focusWidget();
+    QVERIFY(stop && stop != view.searchField());
+    const QImage marked = stop->grab().toImage();
+    view.searchField()->setFocus(Qt::OtherFocusReason);
+    QVERIFY(!stop->hasFocus());
+    // Plainly visible: some part of the mark stands out from what is there without it by at
+    // least half the range of a colour channel.
+    const QImage plain = stop->grab().toImage();
+    QCOMPARE(plain.size(), marked.size());
+    int strongest = 0;
+    for (int y = 0; y < plain.height(); ++y) {
+        for (int x = 0; x < plain.width(); ++x) {
+            const QColor a = plain.pixelColor(x, y);
+            const QColor b = marked.pixelColor(x, y);
+            strongest = std::max({strongest, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                  std::abs(a.blue() - b.blue())});
+        }
+    }
+    QVERIFY2(strongest >= 128, qPrintable(QStringLiteral("the focus mark differs by %1 at most").arg(strongest)));
+}
+
+void ClipboardViewTest::iconButtonsHaveTheirOwnHoverLook_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("close") << "close";
+    QTest::newRow("settings") << "settings";
+    QTest::newRow("trash") << "trash";
+    QTest::newRow("selection mark") << "mark";
+}
+
+void ClipboardViewTest::iconButtonsHaveTheirOwnHoverLook()
+{
+    QFETCH(QString, button);
+    HistoryFixture fixture;
+    fixture.addEntries({"a"});
+    ClipboardView view;
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    if (button == QLatin1String("mark")) {
+        view.model().setEditing(true);
+        view.model().setSelectionMode(true);
+    }
+    QToolButton *target = button == QLatin1String("close")      ? view.bottomBar()->closeButton()
+                          : button == QLatin1String("settings") ? view.bottomBar()->settingsButton()
+                          : button == QLatin1String("trash")    ? rowsOf(view).at(0)->deleteButton()
+                                                                : rowsOf(view).at(0)->selectionMark();
+    QVERIFY(target->isVisible());
+    const QImage plain = target->grab().toImage();
+    target->setAttribute(Qt::WA_UnderMouse);
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(target, &enter);
+    const QImage hovered = target->grab().toImage();
+    QVERIFY2(hovered != plain, "no hover look");
+    // Borderless: nothing drawn along the edges, where a square frame would be.
+    const QRect edge = plain.rect();
+    for (int x = 0; x < edge.width(); ++x) {
+        for (const int y : {0, edge.height() - 1}) {
+            if (x > 1 && x < edge.width() - 2 && y != 0)
+                continue;
+            QVERIFY2(hovered.pixel(x, y) == plain.pixel(x, y) || (x > 3 && x < edge.width() - 4),
+                     qPrintable(QStringLiteral("frame at %1,%2").arg(x).arg(y)));
+        }
+    }
+    for (int y = 0; y < edge.height(); ++y) {
+        for (const int x : {0, edge.width() - 1}) {
+            QVERIFY2(hovered.pixel(x, y) == plain.pixel(x, y) || (y > 3 && y < edge.height() - 4),
+                     qPrintable(QStringLiteral("frame at %1,%2").arg(x).arg(y)));
+        }
+    }
+}
+
+void ClipboardViewTest::closingTheActionsPanelIsQuiet()
+{
+    HistoryFixture fixture;
+    ClipboardView view;
+    view.show();
+    QApplication::setActiveWindow(&view);
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*null receiver.*")));
+    for (int opening = 0; opening < 2; ++opening) {
+        view.model().setShowEditSheet(true);
+        QWidget *panel = view.listArea()->actionsPanel();
+        // The panel holds the focus when it closes, as after typing in it.
+        QTRY_VERIFY(panel->isAncestorOf(QApplication::focusWidget()));
+        view.model().setShowEditSheet(false);
+        QTRY_VERIFY(!view.listArea()->actionsPanel());
+    }
+}
+
+void ClipboardViewTest::everyControlHasAnAccessibleName()
+{
+    HistoryFixture fixture;
+    fixture.addEntries({"a", "b"});
+    ClipboardView view;
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.model().setShowEditSheet(true);
+    view.model().setEditing(true);
+    view.model().setSelectionMode(true);
+    view.model().setEditing(false);
+    QStringList unnamed;
+    for (QWidget *widget : view.findChildren<QWidget *>()) {
+        const bool control = qobject_cast<QAbstractButton *>(widget) || qobject_cast<QLineEdit *>(widget)
+                             || qobject_cast<ActionItemView *>(widget) || (widget->focusPolicy() & Qt::TabFocus)
+                             || widget == view.bottomBar()->actionsControl();
+        if (!control)
+            continue;
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+        if (!accessible || accessible->text(QAccessible::Name).trimmed().isEmpty())
+            unnamed.append(QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ')
+                           + widget->objectName());
+    }
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
 }
 
 void ClipboardViewTest::transitionsSettle()

@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -58,6 +60,11 @@ private slots:
     void secondBrokenFileKeepsTheFirstCopy();
     void unreadableFileIsNeverReplaced_data();
     void unreadableFileIsNeverReplaced();
+    void outsideEditIsSeenWithoutRestart_data();
+    void outsideEditIsSeenWithoutRestart();
+    void writeChangesOnlyItsOwnKey();
+    void fileBrokenWhileRunningIsMovedAside();
+    void halfWrittenFileIsWaitedFor();
 };
 
 void SettingsStoreTest::defaultFileIsInTheConfigHome()
@@ -282,6 +289,108 @@ void SettingsStoreTest::unreadableFileIsNeverReplaced()
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
         QCOMPARE(readBytes(path), content);
     }
+}
+
+void SettingsStoreTest::outsideEditIsSeenWithoutRestart_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("rewritten in place") << QStringLiteral("in place");
+    QTest::newRow("replaced by a rename, as editors save") << QStringLiteral("rename");
+    QTest::newRow("deleted") << QStringLiteral("delete");
+}
+
+void SettingsStoreTest::outsideEditIsSeenWithoutRestart()
+{
+    QFETCH(QString, how);
+    TestHome home;
+    writeBytes(home.settingsFile(), R"({"appendMode": false, "excludedApps": "KeePass"})");
+    SettingsStore store(home.settingsFile());
+    QSignalSpy changed(&store, &SettingsStore::changed);
+
+    // Twice: the second edit must be seen too, after the first one replaced the file.
+    for (const bool appendMode : {true, false}) {
+        changed.clear();
+        const QByteArray edited = appendMode ? R"({"appendMode": true, "excludedApps": "KeePass,Secrets"})"
+                                             : R"({"appendMode": false, "excludedApps": "KeePass,Secrets"})";
+        if (how == QLatin1String("in place")) {
+            writeBytes(home.settingsFile(), edited);
+        } else if (how == QLatin1String("rename")) {
+            writeBytes(home.settingsFile() + QStringLiteral(".swp"), edited);
+            QVERIFY(::rename(QFile::encodeName(home.settingsFile() + QStringLiteral(".swp")).constData(),
+                             QFile::encodeName(home.settingsFile()).constData())
+                    == 0);
+        } else {
+            QVERIFY(QFile::remove(home.settingsFile()));
+            QTRY_VERIFY(!store.contains(SettingsKey::excludedApps));
+            QVERIFY(!store.contains(SettingsKey::appendMode));
+            QCOMPARE(changed.size(), 2);
+            return;
+        }
+        QTRY_COMPARE(store.managerBool(SettingsKey::appendMode), appendMode);
+        QCOMPARE(store.stringValue(SettingsKey::excludedApps), std::optional<QString>(QStringLiteral("KeePass,Secrets")));
+        // One signal per key that changed, so that bound views follow.
+        QStringList keys;
+        for (const QList<QVariant> &signal : std::as_const(changed))
+            keys.append(signal.at(0).toString());
+        keys.sort();
+        QStringList expected{SettingsKey::appendMode};
+        if (appendMode)
+            expected.append(SettingsKey::excludedApps);
+        QCOMPARE(keys, expected);
+    }
+}
+
+void SettingsStoreTest::writeChangesOnlyItsOwnKey()
+{
+    TestHome home;
+    writeBytes(home.settingsFile(), R"({"allow_duplicates": false, "excludedApps": "KeePass"})");
+    SettingsStore store(home.settingsFile());
+    // The edit and the write follow at once: the store has had no chance to hear of the edit.
+    writeBytes(home.settingsFile(), R"({"allow_duplicates": false, "excludedApps": "KeePass,Secrets", "sort_asc": true})");
+    store.setBool(SettingsKey::allowDuplicates, true);
+
+    const QJsonObject onDisk = QJsonDocument::fromJson(readBytes(home.settingsFile())).object();
+    QCOMPARE(onDisk, QJsonObject({{SettingsKey::allowDuplicates, true},
+                                  {SettingsKey::excludedApps, QStringLiteral("KeePass,Secrets")},
+                                  {SettingsKey::sortAsc, true}}));
+    QCOMPARE(store.stringValue(SettingsKey::excludedApps), std::optional<QString>(QStringLiteral("KeePass,Secrets")));
+}
+
+void SettingsStoreTest::fileBrokenWhileRunningIsMovedAside()
+{
+    TestHome home;
+    const QByteArray good(R"({"excludedApps": "KeePass"})");
+    writeBytes(home.settingsFile(), good);
+    SettingsStore store(home.settingsFile());
+    ConsoleCapture console;
+
+    const QByteArray broken(R"({"excludedApps": "KeePass",})");
+    writeBytes(home.settingsFile(), broken);
+    QTRY_COMPARE(brokenCopies(home.settingsFile()).size(), 1);
+    QCOMPARE(readBytes(brokenCopies(home.settingsFile()).first()), broken);
+    QCOMPARE(console.lines().size(), 1);
+    QVERIFY(console.lines().first().contains(brokenCopies(home.settingsFile()).first()));
+    // The settings in use stay, and the file holds them again.
+    QCOMPARE(store.stringValue(SettingsKey::excludedApps), std::optional<QString>(QStringLiteral("KeePass")));
+    QTRY_COMPARE(QJsonDocument::fromJson(readBytes(home.settingsFile())).object(),
+                 QJsonObject({{SettingsKey::excludedApps, QStringLiteral("KeePass")}}));
+}
+
+void SettingsStoreTest::halfWrittenFileIsWaitedFor()
+{
+    TestHome home;
+    writeBytes(home.settingsFile(), R"({"appendMode": false})");
+    SettingsStore store(home.settingsFile());
+    ConsoleCapture console;
+
+    // An editor that empties the file first and writes it a moment later.
+    writeBytes(home.settingsFile(), "");
+    QTest::qWait(50);
+    writeBytes(home.settingsFile(), R"({"appendMode": true})");
+    QTRY_VERIFY(store.managerBool(SettingsKey::appendMode));
+    QTest::qWait(500);
+    QVERIFY(brokenCopies(home.settingsFile()).isEmpty());
+    QVERIFY(console.lines().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(SettingsStoreTest)

@@ -210,6 +210,7 @@ void ShortcutRecorderTest::grabsAndWindowKeysRestWhileRecording()
     windows->visible = true; // the history window is open behind the settings
     const Press ctrlShiftBackspace{Qt::Key_Backspace, 22, Ctrl | Shift};
     QVERIFY(service.grabbedNames().contains(history()));
+    const QSet<QString> grabbed = service.grabbedNames();
 
     QTest::mouseClick(recorder->field(), Qt::LeftButton);
     QVERIFY(service.isRecording());
@@ -224,7 +225,7 @@ void ShortcutRecorderTest::grabsAndWindowKeysRestWhileRecording()
 
     // Recording over: both come back.
     QVERIFY(!service.isRecording());
-    QCOMPARE(service.grabbedNames().size(), 14);
+    QCOMPARE(service.grabbedNames(), grabbed);
     QVERIFY(service.press(HotKeyName::clipboardHistory.defaultShortcut));
     QCOMPARE(windows->toggles, 1);
     press(ctrlShiftBackspace);
@@ -234,22 +235,24 @@ void ShortcutRecorderTest::grabsAndWindowKeysRestWhileRecording()
 void ShortcutRecorderTest::closingTheWindowEndsTheRecording()
 {
     FakeShortcutService &service = world->platform.shortcuts;
+    const QSet<QString> grabbed = service.grabbedNames();
     QTest::mouseClick(recorder->field(), Qt::LeftButton);
     QVERIFY(service.isRecording());
     window->close();
     QVERIFY(!recorder->isRecording());
     QVERIFY(!service.isRecording());
-    QCOMPARE(service.grabbedNames().size(), 14);
+    QCOMPARE(service.grabbedNames(), grabbed);
     QCOMPARE(recorder->field()->text(), QStringLiteral("Super+Shift+C"));
 }
 
 void ShortcutRecorderTest::destroyingTheRecorderEndsTheRecording()
 {
     FakeShortcutService &service = world->platform.shortcuts;
+    const QSet<QString> grabbed = service.grabbedNames();
     QTest::mouseClick(recorder->field(), Qt::LeftButton);
     window.reset();
     QVERIFY(!service.isRecording());
-    QCOMPARE(service.grabbedNames().size(), 14);
+    QCOMPARE(service.grabbedNames(), grabbed);
 }
 
 void ShortcutRecorderTest::otherRecorderOfTheNameFollows()

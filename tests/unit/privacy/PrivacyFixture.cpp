@@ -1,0 +1,20 @@
+#include "PrivacyFixture.h"
+
+#include "store/ExcludedApps.h"
+
+PrivacyFixture::PrivacyFixture()
+    : settings(home.settingsFile())
+    , platform(settings)
+{
+    SettingsStore::setStandardForTesting(&settings);
+}
+
+PrivacyFixture::~PrivacyFixture()
+{
+    SettingsStore::setStandardForTesting(nullptr);
+}
+
+std::optional<QString> PrivacyFixture::storedOnDisk() const
+{
+    return SettingsStore(home.settingsFile()).stringValue(ExcludedApps::key);
+}
