@@ -21,6 +21,7 @@ public:
     CopyStorm(XSession &session, const QList<QByteArray> &texts, int parallel = 1);
     ~CopyStorm() override;
 
+    // Starts the storm, or lets it go on after a hold.
     void start();
     // No copy starts after this; those under way finish.
     void stop();

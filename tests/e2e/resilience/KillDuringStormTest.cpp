@@ -118,13 +118,20 @@ void KillDuringStormTest::killedHistoryIsSoundAndComplete()
     QVERIFY(AppDriver::waitForPolling(*app));
 
     CopyStorm storm(m_session, texts);
-    if (insideLargeWrite)
-        storm.holdBefore(kLargeIndex + 1);
-    storm.start();
-
     // What a reader saw committed, read last before the kill.
     const HistoryFile history(m_driver.historyFile());
     QSet<qsizetype> seen;
+    if (insideLargeWrite) {
+        // Some copies before the large one are committed first, however fast the machine
+        // makes them.
+        storm.holdBefore(kLargeIndex);
+        storm.start();
+        QTRY_VERIFY_WITH_TIMEOUT(storm.isHeld(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!committedLengths(history).isEmpty(), 10000);
+        storm.holdBefore(kLargeIndex + 1);
+    }
+    storm.start();
+
     if (insideLargeWrite) {
         // Kill as soon as the ingest line of the large copy comes: reading the pipe without
         // the event loop's delays.
