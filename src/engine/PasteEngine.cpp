@@ -12,10 +12,12 @@
 
 #include <QTimer>
 #include <memory>
+#include <utility>
 
 namespace {
 constexpr int kKeystrokeDelayMs = 100;
 constexpr int kFinishDelayMs = 200;
+constexpr int kWriteTimeoutMs = 2000;
 
 bool frontmostIsTerminal()
 {
@@ -94,20 +96,31 @@ void PasteEngine::startPaste(const std::optional<ClipboardItem> &item, qint64 in
     clipboard.clear();
     if (appendNewline)
         Console::line(QStringLiteral("Sequential paste newline enabled: appending newline"));
-    // The clipboard's own thread takes the text over and serves it.
-    clipboard.setText(item->text);
     // Terminals paste the primary selection on Shift+Insert, the one key that does so in all of them.
     const PasteSynthesizer::PasteKey key = frontmostIsTerminal() ? PasteSynthesizer::PasteKey::ShiftInsert
                                                                  : PasteSynthesizer::PasteKey::ControlV;
     if (key == PasteSynthesizer::PasteKey::ShiftInsert)
         clipboard.setPrimaryText(item->text);
+    // The clipboard's own thread takes the text over and serves it (after the primary text).
+    clipboard.setText(item->text);
 
     const Operation operation{deleteAfterPaste, item->id, key};
     if (deleteAfterPaste) {
         Console::line(QStringLiteral("Deleting item from realm"));
         Console::line(QStringLiteral("ending paste operation"));
     }
-    QTimer::singleShot(kKeystrokeDelayMs, this, [this, operation] { simulatePasteStep(operation); });
+    // The key goes only once the text is on the clipboard, else the target pastes what was there
+    // before; a clipboard that never says so (no X server) is given a bounded wait.
+    auto started = std::make_shared<bool>(false);
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    auto startDelay = [this, operation, started, connection] {
+        QObject::disconnect(*connection);
+        if (std::exchange(*started, true))
+            return;
+        QTimer::singleShot(kKeystrokeDelayMs, this, [this, operation] { simulatePasteStep(operation); });
+    };
+    *connection = connect(&clipboard, &Clipboard::written, this, startDelay);
+    QTimer::singleShot(kWriteTimeoutMs, this, startDelay);
 }
 
 void PasteEngine::simulatePasteStep(const Operation &operation)

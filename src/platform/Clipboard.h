@@ -26,4 +26,9 @@ public:
     // Offers the text as the primary selection too, which terminals paste on
     // Shift+Insert. The clipboard's counter does not move.
     virtual void setPrimaryText(const QString &text) = 0;
+
+signals:
+    // The latest setText() or clear() has been made: we own the clipboard and serve that text
+    // (a primary text set before it is served too). Writes are made off the caller's thread.
+    void written();
 };

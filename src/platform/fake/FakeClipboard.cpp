@@ -31,18 +31,28 @@ std::optional<QString> FakeClipboard::stringForType(const QString &type)
 
 void FakeClipboard::clear()
 {
-    m_text.reset();
-    m_types.clear();
-    ++m_changeCount;
-    ++m_writes;
+    write(std::nullopt);
 }
 
 void FakeClipboard::setText(const QString &text)
 {
+    write(text);
+}
+
+void FakeClipboard::write(const std::optional<QString> &text)
+{
     m_text = text;
     m_types.clear();
     ++m_changeCount;
-    ++m_writes;
+    const int number = ++m_writes;
+    // Made a turn later, as the real clipboard makes its writes on its own thread.
+    QMetaObject::invokeMethod(
+        this,
+        [this, number] {
+            if (number == m_writes)
+                emit written();
+        },
+        Qt::QueuedConnection);
 }
 
 void FakeClipboard::simulateCopy(const std::optional<QString> &text, const QMap<QString, QString> &extraTypes)

@@ -28,6 +28,8 @@ public:
     std::optional<QString> primaryText() const { return m_primaryText; }
 
 private:
+    void write(const std::optional<QString> &text);
+
     quint64 m_changeCount = 0;
     std::optional<QString> m_text;
     QMap<QString, QString> m_types;

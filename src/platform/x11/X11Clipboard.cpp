@@ -16,6 +16,16 @@ X11Clipboard::X11Clipboard(QObject *parent)
         [this](const QString &line) {
             QMetaObject::invokeMethod(this, [line] { Console::line(line); }, Qt::QueuedConnection);
         },
+        [this](quint64 writesApplied) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, writesApplied] {
+                    // An earlier write that a later one overtook is not what the caller waits for.
+                    if (writesApplied == m_writes)
+                        emit written();
+                },
+                Qt::QueuedConnection);
+        },
     });
     if (!m_worker)
         Console::line(QStringLiteral("⚠️ Cannot open the X display; the clipboard stays empty"));

@@ -111,10 +111,12 @@ void X11ClipboardWorker::run()
             pending.swap(m_pendingWrite);
             pendingPrimary.swap(m_pendingPrimary);
         }
-        if (pending)
-            make(*pending);
         if (pendingPrimary)
             makePrimary(*pendingPrimary);
+        if (pending) {
+            make(*pending);
+            m_callbacks.written(m_writesApplied);
+        }
         expire();
         // XPending flushes our requests and takes in what the server has sent.
         while (XPending(m_display)) {

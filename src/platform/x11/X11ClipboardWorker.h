@@ -28,6 +28,8 @@ public:
         // writesApplied numbers the last of our writes the worker had made when it saw the owner.
         std::function<void(const X11ClipboardSnapshot &snapshot, bool isChange, quint64 writesApplied)> published;
         std::function<void(const QString &line)> consoleLine;
+        // Our writes up to this number have been made (with any primary text asked for before).
+        std::function<void(quint64 writesApplied)> written;
     };
 
     // Null when the X display cannot be opened (or no file descriptor is left for the wake pipe).

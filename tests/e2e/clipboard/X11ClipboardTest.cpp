@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QSignalSpy>
 #include <QThread>
 #include <QTimer>
 
@@ -326,6 +327,7 @@ void X11ClipboardTest::ownTextIsServedExactly()
     QFETCH(QByteArray, expected);
 
     const quint64 before = m_clipboard->changeCount();
+    QSignalSpy written(m_clipboard.get(), &Clipboard::written);
     m_clipboard->setText(text);
     // Seen at once, before any X traffic: the paste engine records the counter right after writing.
     QCOMPARE(m_clipboard->changeCount(), before + 1);
@@ -333,6 +335,8 @@ void X11ClipboardTest::ownTextIsServedExactly()
     QVERIFY(m_clipboard->types().contains(QStringLiteral("UTF8_STRING")));
     verifyNoProtocolTargets();
 
+    // Once the write is reported made, every reader gets it (and not the owner before us).
+    QVERIFY(written.wait(5000));
     const XSession::Result read = m_session.run(program, arguments);
     QCOMPARE(read.exitCode, 0);
     QCOMPARE(read.output.size(), expected.size());
