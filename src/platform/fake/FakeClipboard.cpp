@@ -49,7 +49,7 @@ void FakeClipboard::write(const std::optional<QString> &text)
     QMetaObject::invokeMethod(
         this,
         [this, number] {
-            if (number == m_writes)
+            if (number == m_writes && !m_holdWrites)
                 emit written();
         },
         Qt::QueuedConnection);
@@ -60,4 +60,10 @@ void FakeClipboard::simulateCopy(const std::optional<QString> &text, const QMap<
     m_text = text;
     m_types = extraTypes;
     ++m_changeCount;
+}
+
+void FakeClipboard::releaseWrites()
+{
+    m_holdWrites = false;
+    emit written();
 }

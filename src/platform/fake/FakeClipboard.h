@@ -26,6 +26,10 @@ public:
     int textReads() const { return m_textReads; }
     int writes() const { return m_writes; }
     std::optional<QString> primaryText() const { return m_primaryText; }
+    // While held, writes are not reported made (a large text still on its way to the owner);
+    // releasing reports the latest.
+    void holdWrites() { m_holdWrites = true; }
+    void releaseWrites();
 
 private:
     void write(const std::optional<QString> &text);
@@ -37,4 +41,5 @@ private:
     int m_textReads = 0;
     int m_writes = 0;
     std::optional<QString> m_primaryText;
+    bool m_holdWrites = false;
 };

@@ -54,6 +54,17 @@ private slots:
         QCOMPARE(world->texts(), (QStringList{"e1", "e2"}));
     }
 
+    void keystrokeWaitsUntilTheTextIsOnTheClipboard()
+    {
+        world->platform.clipboard.holdWrites();
+        world->pasteEngine->pasteItem(0);
+        QTest::qWait(400);
+        QVERIFY(!world->console.lines().contains(QStringLiteral("Simulating Paste")));
+        world->platform.clipboard.releaseWrites();
+        waitUntilIdle();
+        QCOMPARE(pasted, QStringList{QStringLiteral("e3")});
+    }
+
     void twoQuickPastesFiftyMillisecondsApart()
     {
         world->pasteEngine->pasteItem(0);
