@@ -83,6 +83,7 @@ AddExcludedAppSheet::AddExcludedAppSheet(ExcludedAppsModel &excludedApps, QWidge
     listedLayout->addWidget(SettingsStyle::label(
         QStringLiteral("Available Apps"), SettingsStyle::weighted(SettingsStyle::caption(font()), QFont::DemiBold), true));
     auto *scroll = new QScrollArea(listed);
+    scroll->setAccessibleName(QStringLiteral("Available Apps"));
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

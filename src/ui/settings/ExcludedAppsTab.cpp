@@ -35,6 +35,7 @@ ExcludedAppsTab::ExcludedAppsTab(QWidget *parent)
     layout->addWidget(SettingsStyle::divider());
 
     auto *scroll = new QScrollArea(this);
+    scroll->setAccessibleName(QStringLiteral("Privacy Settings"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

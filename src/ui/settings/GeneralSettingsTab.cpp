@@ -32,6 +32,7 @@ GeneralSettingsTab::GeneralSettingsTab(QWidget *parent)
     layout->addWidget(SettingsStyle::divider());
 
     auto *scroll = new QScrollArea;
+    scroll->setAccessibleName(QStringLiteral("General Settings"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

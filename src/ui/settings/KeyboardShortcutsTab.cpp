@@ -138,6 +138,7 @@ KeyboardShortcutsTab::KeyboardShortcutsTab(QWidget *parent)
 
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("shortcutList"));
+    scroll->setAccessibleName(QStringLiteral("Keyboard Shortcuts"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -24,6 +24,7 @@ PreferencesWindow::PreferencesWindow(QWidget *parent, int selectedTab)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_tabs);
     m_tabs->setDocumentMode(true);
+    m_tabs->setAccessibleName(QStringLiteral("Settings"));
 
     const QColor tint = palette().color(QPalette::WindowText);
     const auto icon = [&tint](const QString &path) { return SvgPixmap::icon(path, QSize(16, 16), tint); };

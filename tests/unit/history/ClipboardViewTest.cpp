@@ -1,4 +1,5 @@
 #include "ConsoleCapture.h"
+#include "AccessibleNames.h"
 #include "HistoryFixture.h"
 #include "../engine/FakeWindowControl.h"
 
@@ -604,18 +605,9 @@ void ClipboardViewTest::everyControlHasAnAccessibleName()
     view.model().setEditing(true);
     view.model().setSelectionMode(true);
     view.model().setEditing(false);
-    QStringList unnamed;
-    for (QWidget *widget : view.findChildren<QWidget *>()) {
-        const bool control = qobject_cast<QAbstractButton *>(widget) || qobject_cast<QLineEdit *>(widget)
-                             || qobject_cast<ActionItemView *>(widget) || (widget->focusPolicy() & Qt::TabFocus)
-                             || widget == view.bottomBar()->actionsControl();
-        if (!control)
-            continue;
-        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
-        if (!accessible || accessible->text(QAccessible::Name).trimmed().isEmpty())
-            unnamed.append(QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ')
-                           + widget->objectName());
-    }
+    const QStringList unnamed = unnamedControls(view, [&view](const QWidget *widget) {
+        return qobject_cast<const ActionItemView *>(widget) || widget == view.bottomBar()->actionsControl();
+    });
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
 }
 

@@ -1,3 +1,4 @@
+#include "AccessibleNames.h"
 #include "OnboardingFixture.h"
 
 #include "store/SettingsKeys.h"
@@ -234,6 +235,19 @@ private slots:
                               QStringLiteral("Failed to set launch at login: the autostart folder is read-only")}));
         QCOMPARE(world->settings.object(SettingsKey::hasSeenWalkthrough), QJsonValue(true));
         QVERIFY(!world->settings.contains(SettingsKey::launchAtLogin));
+    }
+
+    void everyPageNamesItsControls()
+    {
+        world->platform.permission.trusted = true;
+        auto view = shownView(false);
+        QStringList unnamed;
+        for (int page = 0; page < 9; ++page) {
+            for (const QString &control : unnamedControls(*view))
+                unnamed.append(QStringLiteral("page %1: ").arg(page + 1) + control);
+            view->goToNextPage();
+        }
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
     }
 };
 

@@ -1,4 +1,5 @@
 // The settings window: its tabs and tags, and which tab a new or raised window shows.
+#include "AccessibleNames.h"
 #include "EngineFixture.h"
 
 #include "app/AppDelegate.h"
@@ -45,6 +46,7 @@ private slots:
     void reopenAfterClosingShowsGeneral();
     void raiseWhileOpenKeepsTheTab();
     void windowIsFixedAndMinimisable();
+    void everyControlHasAnAccessibleName();
 
 private:
     std::unique_ptr<EngineFixture> world;
@@ -137,6 +139,15 @@ void PreferencesWindowTest::windowIsFixedAndMinimisable()
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     QCOMPARE(window->pos(),
              QPoint(screen.x() + screen.width() / 2 - 300, screen.y() + screen.height() / 2 - 250));
+}
+
+void PreferencesWindowTest::everyControlHasAnAccessibleName()
+{
+    PreferencesWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QStringList unnamed = unnamedControls(window);
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
 }
 
 QTEST_MAIN(PreferencesWindowTest)
