@@ -53,26 +53,29 @@ constexpr char kSearchDeleteTrigger[] =
     "ELSE old.search_key || char(65533, 65533) END); "
     "END";
 // Keys of more than 16384 bytes are left out of the search index; the
-// number is written out in the triggers, in ClipboardItem_unindexed_key's
-// condition and in the search that reads through it.
+// number is written out in the triggers, in the upgrade's filling of the
+// index, in ClipboardItem_unindexed_key's condition and in the search that
+// reads through it.
+constexpr char kTableSql[] = "CREATE TABLE ClipboardItem ("
+                            "id TEXT PRIMARY KEY NOT NULL, "
+                            "text TEXT NOT NULL, "
+                            "timestamp INTEGER NOT NULL, "
+                            "search_key TEXT NOT NULL, "
+                            "text_hash INTEGER NOT NULL)";
+constexpr char kTimestampIndex[] = "CREATE INDEX ClipboardItem_timestamp ON ClipboardItem (timestamp)";
+constexpr char kTextHashIndex[] = "CREATE INDEX ClipboardItem_text_hash ON ClipboardItem (text_hash)";
+// Contentless: the triggers below hand it the keys. A key is already
+// folded and normalized, so the trigrams keep it as it is.
+constexpr char kSearchTable[] = "CREATE VIRTUAL TABLE ClipboardItem_search USING fts5("
+                                "search_key, content='', columnsize=0, tokenize='trigram case_sensitive 1')";
 constexpr SchemaObject kSchema[] = {
-    {"table", kTable,
-     "CREATE TABLE ClipboardItem ("
-     "id TEXT PRIMARY KEY NOT NULL, "
-     "text TEXT NOT NULL, "
-     "timestamp INTEGER NOT NULL, "
-     "search_key TEXT NOT NULL, "
-     "text_hash INTEGER NOT NULL)"},
-    {"index", "ClipboardItem_timestamp", "CREATE INDEX ClipboardItem_timestamp ON ClipboardItem (timestamp)"},
-    {"index", "ClipboardItem_text_hash", "CREATE INDEX ClipboardItem_text_hash ON ClipboardItem (text_hash)"},
+    {"table", kTable, kTableSql},
+    {"index", "ClipboardItem_timestamp", kTimestampIndex},
+    {"index", "ClipboardItem_text_hash", kTextHashIndex},
     {"index", "ClipboardItem_unindexed_key",
      "CREATE INDEX ClipboardItem_unindexed_key ON ClipboardItem (timestamp) "
      "WHERE length(CAST(search_key AS BLOB)) > 16384 OR instr(search_key, char(0))"},
-    // Contentless: the triggers below hand it the keys. A key is already
-    // folded and normalized, so the trigrams keep it as it is.
-    {"table", "ClipboardItem_search",
-     "CREATE VIRTUAL TABLE ClipboardItem_search USING fts5("
-     "search_key, content='', columnsize=0, tokenize='trigram case_sensitive 1')"},
+    {"table", "ClipboardItem_search", kSearchTable},
     {"table", "ClipboardItem_search_data", nullptr},
     {"table", "ClipboardItem_search_idx", nullptr},
     {"table", "ClipboardItem_search_config", nullptr},
@@ -102,6 +105,38 @@ constexpr SchemaObject kSchema[] = {
      "END"},
 };
 constexpr int kSchemaSize = int(std::size(kSchema));
+
+// The schema of the release before, exactly. Its search triggers called
+// index_text(), which only that release's own connection knew, and its index
+// held keys without the fillers, so it served only searches of three or
+// more characters. A file holding exactly this is brought up to kSchema.
+constexpr SchemaObject kPreviousSchema[] = {
+    {"table", kTable, kTableSql},
+    {"index", "ClipboardItem_timestamp", kTimestampIndex},
+    {"index", "ClipboardItem_text_hash", kTextHashIndex},
+    {"index", "ClipboardItem_long_key",
+     "CREATE INDEX ClipboardItem_long_key ON ClipboardItem (timestamp) WHERE length(CAST(search_key AS BLOB)) > 16384"},
+    {"table", "ClipboardItem_search", kSearchTable},
+    {"table", "ClipboardItem_search_data", nullptr},
+    {"table", "ClipboardItem_search_idx", nullptr},
+    {"table", "ClipboardItem_search_config", nullptr},
+    {"trigger", "ClipboardItem_search_insert",
+     "CREATE TRIGGER ClipboardItem_search_insert AFTER INSERT ON ClipboardItem BEGIN "
+     "INSERT INTO ClipboardItem_search (rowid, search_key) VALUES (new.rowid, index_text(new.search_key)); "
+     "END"},
+    {"trigger", "ClipboardItem_search_delete",
+     "CREATE TRIGGER ClipboardItem_search_delete AFTER DELETE ON ClipboardItem BEGIN "
+     "INSERT INTO ClipboardItem_search (ClipboardItem_search, rowid, search_key) "
+     "VALUES ('delete', old.rowid, index_text(old.search_key)); "
+     "END"},
+    {"trigger", "ClipboardItem_search_update",
+     "CREATE TRIGGER ClipboardItem_search_update AFTER UPDATE OF search_key ON ClipboardItem BEGIN "
+     "INSERT INTO ClipboardItem_search (ClipboardItem_search, rowid, search_key) "
+     "VALUES ('delete', old.rowid, index_text(old.search_key)); "
+     "INSERT INTO ClipboardItem_search (rowid, search_key) VALUES (new.rowid, index_text(new.search_key)); "
+     "END"},
+};
+constexpr int kPreviousSchemaSize = int(std::size(kPreviousSchema));
 
 constexpr char kColumns[] = "SELECT id, text, timestamp FROM ClipboardItem";
 
@@ -196,7 +231,17 @@ QString describeOpenFailure(sqlite3 *db, int status)
 }
 
 // Unusable: not a database, damaged, or holding anything that is not ours.
-enum class Schema { Empty, Ours, Unusable };
+// Previous: exactly the schema of the release before.
+enum class Schema { Empty, Ours, Previous, Unusable };
+
+bool listed(const SchemaObject *begin, const SchemaObject *end, const QString &type, const QString &name,
+            const QString &sql)
+{
+    return std::any_of(begin, end, [&](const SchemaObject &object) {
+        return name == QLatin1String(object.name) && type == QLatin1String(object.type)
+            && (!object.sql || sql == QLatin1String(object.sql));
+    });
+}
 
 // What an opened file holds, read without writing anything.
 Schema readSchema(sqlite3 *db, QString *error)
@@ -212,7 +257,10 @@ Schema readSchema(sqlite3 *db, QString *error)
     }
 
     SqliteStatement objects(db, "SELECT type, name, sql FROM sqlite_schema");
-    int found = 0;
+    int found = 0; // names are unique, so no object is counted twice
+    bool allOurs = true;
+    bool allPrevious = true;
+    QString foreign; // the first object not of the current schema
     int step;
     while ((step = objects.step()) == SQLITE_ROW) {
         const QString type = objects.text(0);
@@ -221,37 +269,73 @@ Schema readSchema(sqlite3 *db, QString *error)
         // SQLite's own objects: the primary key's index, statistics.
         if (name.startsWith(QLatin1String("sqlite_")))
             continue;
-        const auto ours = std::find_if(std::begin(kSchema), std::end(kSchema), [&](const SchemaObject &object) {
-            return name == QLatin1String(object.name) && type == QLatin1String(object.type)
-                && (!object.sql || sql == QLatin1String(object.sql));
-        });
-        if (ours == std::end(kSchema)) {
-            *error = name == QLatin1String(kTable)
+        ++found;
+        allPrevious = allPrevious
+            && listed(std::begin(kPreviousSchema), std::end(kPreviousSchema), type, name, sql);
+        if (allOurs && !listed(std::begin(kSchema), std::end(kSchema), type, name, sql)) {
+            allOurs = false;
+            foreign = name == QLatin1String(kTable)
                 ? QStringLiteral("the table \"%1\" does not have the clipboard history's columns").arg(name)
                 : QStringLiteral("%1 \"%2\" is not part of the clipboard history").arg(type, name);
-            return Schema::Unusable;
         }
-        ++found; // names are unique, so no object is counted twice
     }
     if (step != SQLITE_DONE) {
         *error = objects.error();
         return Schema::Unusable;
     }
-    if (found == kSchemaSize)
-        return Schema::Ours;
     if (found == 0)
         return Schema::Empty;
-    *error = QStringLiteral("the clipboard history's schema is incomplete");
+    if (allOurs && found == kSchemaSize)
+        return Schema::Ours;
+    if (allPrevious && found == kPreviousSchemaSize)
+        return Schema::Previous;
+    *error = allOurs ? QStringLiteral("the clipboard history's schema is incomplete") : foreign;
     return Schema::Unusable;
 }
 
-// Makes every object of the schema; empty on success, else the description.
+// Makes every object of the schema the file does not hold yet; empty on
+// success, else the description.
 QString createSchema(sqlite3 *db)
 {
+    SqliteStatement held(db, "SELECT 1 FROM sqlite_schema WHERE type = ?1 AND name = ?2");
     for (const SchemaObject &object : kSchema) {
         if (!object.sql)
             continue;
+        held.reset();
+        held.bindUtf8(1, QByteArray(object.type));
+        held.bindUtf8(2, QByteArray(object.name));
+        const int step = held.step();
+        if (step == SQLITE_ROW)
+            continue;
+        if (step != SQLITE_DONE)
+            return held.error();
         if (const QString failure = execute(db, object.sql); !failure.isEmpty())
+            return failure;
+    }
+    return QString();
+}
+
+// Brings a file of the release before up to the current schema, inside the
+// caller's transaction. Its index is built anew with the fillers, as the
+// insert trigger hands it the keys. The keys and hashes that release stored
+// came from Qt's normalization, not ICU's, whose tables may differ, so every
+// row is noted for the writer to check when it starts.
+QString upgradePrevious(sqlite3 *db)
+{
+    // Dropping the index drops its shadow tables.
+    for (const char *sql : {"DROP TRIGGER ClipboardItem_search_insert", "DROP TRIGGER ClipboardItem_search_delete",
+                            "DROP TRIGGER ClipboardItem_search_update", "DROP INDEX ClipboardItem_long_key",
+                            "DROP TABLE ClipboardItem_search"}) {
+        if (const QString failure = execute(db, sql); !failure.isEmpty())
+            return failure;
+    }
+    if (const QString failure = createSchema(db); !failure.isEmpty())
+        return failure;
+    for (const char *sql : {"INSERT INTO ClipboardItem_search (rowid, search_key) SELECT rowid, "
+                            "CASE WHEN length(CAST(search_key AS BLOB)) > 16384 OR instr(search_key, char(0)) THEN '' "
+                            "ELSE search_key || char(65533, 65533) END FROM ClipboardItem",
+                            "INSERT INTO ClipboardItem_rekey (item) SELECT rowid FROM ClipboardItem"}) {
+        if (const QString failure = execute(db, sql); !failure.isEmpty())
             return failure;
     }
     return QString();
@@ -268,7 +352,8 @@ QString switchToWal(sqlite3 *db)
 }
 
 // Checks the file and readies it; empty on success, else the description.
-// Nothing is written before the file has proved to be ours or empty.
+// Nothing is written before the file has proved to be ours (of this
+// release or the one before) or empty.
 QString prepare(sqlite3 *db)
 {
     // A connection that closes without a checkpoint cannot move another
@@ -297,9 +382,9 @@ QString prepare(sqlite3 *db)
         != SQLITE_OK)
         return QString::fromUtf8(sqlite3_errmsg(db));
 
-    if (schema == Schema::Empty) {
+    if (schema == Schema::Empty || schema == Schema::Previous) {
         if (failure = execute(db, "BEGIN IMMEDIATE"); failure.isEmpty())
-            failure = createSchema(db);
+            failure = schema == Schema::Empty ? createSchema(db) : upgradePrevious(db);
         if (failure.isEmpty())
             failure = execute(db, "COMMIT");
         if (!failure.isEmpty()) {
@@ -307,6 +392,8 @@ QString prepare(sqlite3 *db)
                 execute(db, "ROLLBACK");
             return failure;
         }
+        if (schema == Schema::Previous)
+            Console::line(QStringLiteral("✓ Clipboard history upgraded to the current format"));
     }
     // The index's terms, one row per place, for the searches of one or two
     // characters; this connection's own, nothing in the file.
@@ -398,7 +485,10 @@ struct HistoryStore::Private
         if (rowids.empty())
             return;
         SqliteStatement text(db, "SELECT text FROM ClipboardItem WHERE rowid = ?1");
-        SqliteStatement rekey(db, "UPDATE ClipboardItem SET search_key = ?2, text_hash = text_hash(text) WHERE rowid = ?1");
+        // A row whose key and hash are right already is left alone: its
+        // index entry is not rewritten.
+        SqliteStatement rekey(db, "UPDATE ClipboardItem SET search_key = ?2, text_hash = text_hash(text) "
+                                  "WHERE rowid = ?1 AND (search_key IS NOT ?2 OR text_hash IS NOT text_hash(text))");
         for (const qint64 rowid : rowids) {
             if (failed)
                 return;

@@ -99,6 +99,98 @@ void makeHistory(const QString &path)
     QVERIFY(store->write([&] { store->add(itemWith(QStringLiteral("kept"), 1)); }));
 }
 
+// The search form of a text as the release before made it, with Qt's normalization.
+QString previousSearchKey(const QString &text)
+{
+    return text.normalized(QString::NormalizationForm_C).toCaseFolded().normalized(QString::NormalizationForm_C);
+}
+
+// 64-bit FNV-1a of the text's UTF-8 bytes, the hash every release keeps.
+qint64 textHash(const QString &text)
+{
+    quint64 hash = 14695981039346656037ULL;
+    for (const char byte : text.toUtf8()) {
+        hash ^= quint8(byte);
+        hash *= 1099511628211ULL;
+    }
+    return qint64(hash);
+}
+
+// index_text() as the release before defined it: nothing for a key of more
+// than 16384 bytes, each NUL as U+FFFD.
+void previousIndexText(sqlite3_context *context, int, sqlite3_value **arguments)
+{
+    QByteArray key(static_cast<const char *>(sqlite3_value_blob(arguments[0])), sqlite3_value_bytes(arguments[0]));
+    if (key.size() > 16384)
+        key.clear();
+    key.replace('\0', "\xEF\xBF\xBD");
+    sqlite3_result_text64(context, key.constData(), sqlite3_uint64(key.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+// A history file as the release before wrote it, holding items in order.
+void makePreviousRelease(const QString &path, const QList<ClipboardItem> &items)
+{
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    QCOMPARE(sqlite3_create_function_v2(db, "index_text", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                        previousIndexText, nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    const char *schema =
+        "PRAGMA page_size=16384; PRAGMA journal_mode=WAL; BEGIN;"
+        "CREATE TABLE ClipboardItem (id TEXT PRIMARY KEY NOT NULL, text TEXT NOT NULL, "
+        "timestamp INTEGER NOT NULL, search_key TEXT NOT NULL, text_hash INTEGER NOT NULL);"
+        "CREATE INDEX ClipboardItem_timestamp ON ClipboardItem (timestamp);"
+        "CREATE INDEX ClipboardItem_text_hash ON ClipboardItem (text_hash);"
+        "CREATE INDEX ClipboardItem_long_key ON ClipboardItem (timestamp) WHERE length(CAST(search_key AS BLOB)) > 16384;"
+        "CREATE VIRTUAL TABLE ClipboardItem_search USING fts5("
+        "search_key, content='', columnsize=0, tokenize='trigram case_sensitive 1');"
+        "CREATE TRIGGER ClipboardItem_search_insert AFTER INSERT ON ClipboardItem BEGIN "
+        "INSERT INTO ClipboardItem_search (rowid, search_key) VALUES (new.rowid, index_text(new.search_key)); END;"
+        "CREATE TRIGGER ClipboardItem_search_delete AFTER DELETE ON ClipboardItem BEGIN "
+        "INSERT INTO ClipboardItem_search (ClipboardItem_search, rowid, search_key) "
+        "VALUES ('delete', old.rowid, index_text(old.search_key)); END;"
+        "CREATE TRIGGER ClipboardItem_search_update AFTER UPDATE OF search_key ON ClipboardItem BEGIN "
+        "INSERT INTO ClipboardItem_search (ClipboardItem_search, rowid, search_key) "
+        "VALUES ('delete', old.rowid, index_text(old.search_key)); "
+        "INSERT INTO ClipboardItem_search (rowid, search_key) VALUES (new.rowid, index_text(new.search_key)); END;";
+    QCOMPARE(sqlite3_exec(db, schema, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_stmt *insert = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(db, "INSERT INTO ClipboardItem VALUES (?1, ?2, ?3, ?4, ?5)", -1, &insert, nullptr),
+             SQLITE_OK);
+    for (const ClipboardItem &item : items) {
+        const QByteArray id = item.id.toUtf8();
+        const QByteArray text = item.text.toUtf8();
+        const QByteArray key = previousSearchKey(item.text).toUtf8();
+        sqlite3_reset(insert);
+        sqlite3_bind_text(insert, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 2, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(insert, 3, item.timestamp);
+        sqlite3_bind_text(insert, 4, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(insert, 5, textHash(item.text));
+        QCOMPARE(sqlite3_step(insert), SQLITE_DONE);
+    }
+    sqlite3_finalize(insert);
+    QCOMPARE(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_close(db), SQLITE_OK);
+}
+
+// Every object of a file's schema with its text, by name.
+QStringList schemaOf(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    QStringList objects;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *statement = nullptr;
+        sqlite3_prepare_v2(db, "SELECT type || ' ' || name || ': ' || ifnull(sql, '') FROM sqlite_schema ORDER BY name",
+                           -1, &statement, nullptr);
+        while (statement && sqlite3_step(statement) == SQLITE_ROW)
+            objects.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0))));
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return objects;
+}
+
 enum class Fixture {
     Garbage,
     PreviousSchema,
@@ -112,6 +204,7 @@ enum class Fixture {
     ExtraTable,
     OtherSchemaVersion,
     ForeignWithPendingLog,
+    PreviousReleaseWithExtraTable,
 };
 
 void makeFixture(Fixture fixture, const QString &path)
@@ -165,6 +258,10 @@ void makeFixture(Fixture fixture, const QString &path)
     case Fixture::OtherSchemaVersion:
         makeHistory(path);
         runSql(path, "PRAGMA user_version=3");
+        break;
+    case Fixture::PreviousReleaseWithExtraTable:
+        makePreviousRelease(path, {itemWith(QStringLiteral("kept"), 1)});
+        runSql(path, "CREATE TABLE extra (x)");
         break;
     case Fixture::ForeignWithPendingLog: {
         // Copies taken while the writer is still open: the table exists only
@@ -228,6 +325,7 @@ private slots:
     void roundTrip();
     void reopenKeepsHistory();
     void emptyFileGetsTheSchema();
+    void previousReleaseIsUpgraded();
     void fileAndFolderModes();
     void openFailure_data();
     void openFailure();
@@ -906,6 +1004,61 @@ void HistoryStoreTest::emptyFileGetsTheSchema()
     QCOMPARE(m_store->count(), 1);
 }
 
+void HistoryStoreTest::previousReleaseIsUpgraded()
+{
+    const QString freshSchema = schemaOf(m_path).join(QLatin1Char('\n'));
+    m_store.reset();
+    QVERIFY(QFile::remove(m_path));
+    QString longText(17000, QLatin1Char('z'));
+    longText += QStringLiteral(" Haystack end");
+    const QList<ClipboardItem> items{
+        itemWith(QStringLiteral("first note"), 1),
+        itemWith(longText, 2),
+        itemWith(QStringLiteral("Große Cafe\u0301 Ärger ✓"), 3),
+        itemWith(QStringLiteral("nul") + QChar(u'\0') + QStringLiteral("inside"), 4),
+        itemWith(QStringLiteral("last note"), 5),
+    };
+    makePreviousRelease(m_path, items);
+    if (QTest::currentTestFailed())
+        return;
+
+    ConsoleCapture console;
+    QString error;
+    m_store = HistoryStore::open(m_path, &error);
+    QVERIFY2(m_store, qPrintable(error));
+    m_store->waitForWrites();
+    const QString upgraded = QStringLiteral("✓ Clipboard history upgraded to the current format");
+    QCOMPARE(console.lines(), QStringList{upgraded});
+    // The file now holds exactly what a new one does, with nothing that
+    // needs a function of Tallyclip's own.
+    const QString schema = schemaOf(m_path).join(QLatin1Char('\n'));
+    QCOMPARE(schema, freshSchema);
+    QVERIFY(!schema.contains(QStringLiteral("index_text")));
+
+    QCOMPARE(m_store->search(QString(), SortOrder::Ascending, -1), items);
+    compareWithScan({QStringLiteral("n"), QStringLiteral("é"), QStringLiteral("ä"), QStringLiteral("no"),
+                     QStringLiteral("ss"), QStringLiteral("äR"), QStringLiteral("note"), QStringLiteral("CAFÉ"),
+                     QStringLiteral("größe"), QStringLiteral("haystack"), QStringLiteral("zzz"),
+                     QStringLiteral("inside"), QStringLiteral("absent")});
+    for (const ClipboardItem &item : items)
+        QVERIFY(m_store->containsText(item.text));
+    QVERIFY(!m_store->containsText(QStringLiteral("first Note")));
+
+    // A plain connection, as the sqlite3 shell has, can change the history.
+    runSql(m_path, "DELETE FROM ClipboardItem WHERE timestamp = 1");
+    QCOMPARE(textsOf(m_store->search(QStringLiteral("note"), SortOrder::Ascending, -1)),
+             QStringList{QStringLiteral("last note")});
+
+    m_store.reset();
+    console.clear();
+    m_store = HistoryStore::open(m_path, &error);
+    QVERIFY2(m_store, qPrintable(error));
+    m_store->waitForWrites();
+    QVERIFY(console.lines().isEmpty());
+    QCOMPARE(m_store->count(), items.size() - 1);
+    QCOMPARE(textsOf(m_store->search(QStringLiteral("ä"), SortOrder::Ascending, -1)), QStringList{items[2].text});
+}
+
 void HistoryStoreTest::fileAndFolderModes()
 {
     QCOMPARE(modeOf(QFileInfo(m_path).absolutePath()), 0700);
@@ -933,6 +1086,8 @@ void HistoryStoreTest::openFailure_data()
     QTest::newRow("extra table") << Fixture::ExtraTable << QStringLiteral("extra");
     QTest::newRow("other schema version") << Fixture::OtherSchemaVersion << QStringLiteral("version 3");
     QTest::newRow("foreign table in a pending log") << Fixture::ForeignWithPendingLog << QStringLiteral("notes");
+    QTest::newRow("release before, with a table of another program")
+        << Fixture::PreviousReleaseWithExtraTable << QStringLiteral("not part of the clipboard history");
 }
 
 void HistoryStoreTest::openFailure()
