@@ -27,10 +27,14 @@ work="$(mktemp -d)"
 pids=()
 # Ends what a session started, the X server last.
 stop_all() {
-  local i
+  local i pid
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    kill "${pids[i]}" 2>/dev/null || true
-    wait "${pids[i]}" 2>/dev/null || true
+    pid="${pids[i]}"
+    kill "$pid" 2>/dev/null || true
+    # fluxbox at times holds SIGTERM back while it shuts down: 2 s each, then SIGKILL.
+    for _ in $(seq 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
   done
   pids=()
 }
@@ -158,7 +162,7 @@ record_AppendMode() {
 }
 
 # The actions panel over the history window: Ctrl+K opens it, the arrows pick an action,
-# Return runs it (here the order of the list turns round).
+# Return runs it (here the newline after each sequential paste turns on).
 record_Actions() {
   start_session '{"hasSeenWalkthrough": true}'
   copy "one"; copy "two"; copy "three"
