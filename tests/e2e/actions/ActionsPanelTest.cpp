@@ -2,10 +2,7 @@
 #include "E2eMain.h"
 
 #include <QDir>
-#include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace {
 constexpr int kTimeoutMs = 10000;

@@ -7,9 +7,7 @@
 
 #include <QDir>
 #include <QImage>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace {
 constexpr int kTimeoutMs = 10000;

@@ -5,11 +5,8 @@
 #include "TargetWindow.h"
 #include "XSession.h"
 
-#include <QDir>
 #include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace {
 constexpr int kTimeoutMs = 10000;

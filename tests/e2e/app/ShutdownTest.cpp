@@ -4,9 +4,6 @@
 #include "TallyclipProcess.h"
 #include "XSession.h"
 
-#include <QDir>
-#include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <csignal>

@@ -16,9 +16,7 @@
 #include "ui/onboarding/WalkthroughPageView.h"
 #include "ui/onboarding/WalkthroughView.h"
 
-#include <QDir>
 #include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>

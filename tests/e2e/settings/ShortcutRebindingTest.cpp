@@ -15,8 +15,6 @@
 #include "ui/settings/ShortcutRow.h"
 
 #include <QDir>
-#include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
 #include <QTabBar>
