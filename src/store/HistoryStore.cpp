@@ -15,7 +15,9 @@
 #include <vector>
 #include <sqlite3.h>
 #include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utf8.h>
 
 namespace {
 
@@ -39,7 +41,10 @@ struct SchemaObject
 // that are very long (tokenizing them would hold up the adding of a large
 // copied text for seconds) or hold a NUL (the index stops reading a text
 // there) stay out of the index; the partial index ClipboardItem_unindexed_key
-// lists them, and a search reads them whole.
+// lists them, and a search reads them whole. A key that long is not kept in
+// its row but in ClipboardItem_long_search_key (the row's search_key is empty), so
+// no record holds both a large text and its key: SQLite builds each record
+// whole in memory.
 // text_hash finds the candidates of an exact text without a second copy of
 // every text. A text changed elsewhere leaves its key and hash behind; the
 // text_changed trigger notes the row in ClipboardItem_rekey, and the writer
@@ -52,10 +57,10 @@ constexpr char kSearchDeleteTrigger[] =
     "CASE WHEN length(CAST(old.search_key AS BLOB)) > 16384 OR instr(old.search_key, char(0)) THEN '' "
     "ELSE old.search_key || char(65533, 65533) END); "
     "END";
-// Keys of more than 16384 bytes are left out of the search index; the
-// number is written out in the triggers, in the upgrade's filling of the
-// index, in ClipboardItem_unindexed_key's condition and in the search that
-// reads through it.
+// Keys of more than 16384 bytes (kLongKeyBytes) are left out of the search
+// index; the number is written out in the triggers, in the upgrades, in
+// ClipboardItem_unindexed_key's condition and in the search that reads
+// through it.
 constexpr char kTableSql[] = "CREATE TABLE ClipboardItem ("
                             "id TEXT PRIMARY KEY NOT NULL, "
                             "text TEXT NOT NULL, "
@@ -68,49 +73,68 @@ constexpr char kTextHashIndex[] = "CREATE INDEX ClipboardItem_text_hash ON Clipb
 // folded and normalized, so the trigrams keep it as it is.
 constexpr char kSearchTable[] = "CREATE VIRTUAL TABLE ClipboardItem_search USING fts5("
                                 "search_key, content='', columnsize=0, tokenize='trigram case_sensitive 1')";
+constexpr char kUnindexedKeyIndex[] =
+    "CREATE INDEX ClipboardItem_unindexed_key ON ClipboardItem (timestamp) "
+    "WHERE length(CAST(search_key AS BLOB)) > 16384 OR instr(search_key, char(0))";
+constexpr char kRekeyTable[] =
+    "CREATE TABLE ClipboardItem_rekey (item INTEGER PRIMARY KEY)";
+constexpr char kSearchInsertTrigger[] =
+    "CREATE TRIGGER ClipboardItem_search_insert AFTER INSERT ON ClipboardItem BEGIN "
+    "INSERT INTO ClipboardItem_search (rowid, search_key) VALUES (new.rowid, "
+    "CASE WHEN length(CAST(new.search_key AS BLOB)) > 16384 OR instr(new.search_key, char(0)) THEN '' "
+    "ELSE new.search_key || char(65533, 65533) END); "
+    "END";
+constexpr char kSearchUpdateTrigger[] =
+    "CREATE TRIGGER ClipboardItem_search_update AFTER UPDATE OF search_key ON ClipboardItem BEGIN "
+    "INSERT INTO ClipboardItem_search (ClipboardItem_search, rowid, search_key) VALUES ('delete', old.rowid, "
+    "CASE WHEN length(CAST(old.search_key AS BLOB)) > 16384 OR instr(old.search_key, char(0)) THEN '' "
+    "ELSE old.search_key || char(65533, 65533) END); "
+    "INSERT INTO ClipboardItem_search (rowid, search_key) VALUES (new.rowid, "
+    "CASE WHEN length(CAST(new.search_key AS BLOB)) > 16384 OR instr(new.search_key, char(0)) THEN '' "
+    "ELSE new.search_key || char(65533, 65533) END); "
+    "END";
+// Tallyclip gives every new text its own hash, so an unchanged hash tells
+// of a text changed by another program.
+constexpr char kTextChangedTrigger[] =
+    "CREATE TRIGGER ClipboardItem_text_changed AFTER UPDATE OF text ON ClipboardItem "
+    "WHEN new.text_hash IS old.text_hash BEGIN "
+    "INSERT OR IGNORE INTO ClipboardItem_rekey (item) VALUES (new.rowid); "
+    "END";
+constexpr char kLongKeyTable[] = "ClipboardItem_long_search_key";
+constexpr char kLongKeyTableSql[] = "CREATE TABLE ClipboardItem_long_search_key (item INTEGER PRIMARY KEY, search_key TEXT NOT NULL)";
+// A row deleted anywhere, the sqlite3 shell included, takes its long key along.
+constexpr char kLongKeyDeleteTrigger[] =
+    "CREATE TRIGGER ClipboardItem_long_search_key_delete AFTER DELETE ON ClipboardItem BEGIN "
+    "DELETE FROM ClipboardItem_long_search_key WHERE item = old.rowid; "
+    "END";
 constexpr SchemaObject kSchema[] = {
     {"table", kTable, kTableSql},
     {"index", "ClipboardItem_timestamp", kTimestampIndex},
     {"index", "ClipboardItem_text_hash", kTextHashIndex},
-    {"index", "ClipboardItem_unindexed_key",
-     "CREATE INDEX ClipboardItem_unindexed_key ON ClipboardItem (timestamp) "
-     "WHERE length(CAST(search_key AS BLOB)) > 16384 OR instr(search_key, char(0))"},
+    {"index", "ClipboardItem_unindexed_key", kUnindexedKeyIndex},
     {"table", "ClipboardItem_search", kSearchTable},
     {"table", "ClipboardItem_search_data", nullptr},
     {"table", "ClipboardItem_search_idx", nullptr},
     {"table", "ClipboardItem_search_config", nullptr},
-    {"table", "ClipboardItem_rekey", "CREATE TABLE ClipboardItem_rekey (item INTEGER PRIMARY KEY)"},
-    {"trigger", "ClipboardItem_search_insert",
-     "CREATE TRIGGER ClipboardItem_search_insert AFTER INSERT ON ClipboardItem BEGIN "
-     "INSERT INTO ClipboardItem_search (rowid, search_key) VALUES (new.rowid, "
-     "CASE WHEN length(CAST(new.search_key AS BLOB)) > 16384 OR instr(new.search_key, char(0)) THEN '' "
-     "ELSE new.search_key || char(65533, 65533) END); "
-     "END"},
+    {"table", "ClipboardItem_rekey", kRekeyTable},
+    {"trigger", "ClipboardItem_search_insert", kSearchInsertTrigger},
     {"trigger", "ClipboardItem_search_delete", kSearchDeleteTrigger},
-    {"trigger", "ClipboardItem_search_update",
-     "CREATE TRIGGER ClipboardItem_search_update AFTER UPDATE OF search_key ON ClipboardItem BEGIN "
-     "INSERT INTO ClipboardItem_search (ClipboardItem_search, rowid, search_key) VALUES ('delete', old.rowid, "
-     "CASE WHEN length(CAST(old.search_key AS BLOB)) > 16384 OR instr(old.search_key, char(0)) THEN '' "
-     "ELSE old.search_key || char(65533, 65533) END); "
-     "INSERT INTO ClipboardItem_search (rowid, search_key) VALUES (new.rowid, "
-     "CASE WHEN length(CAST(new.search_key AS BLOB)) > 16384 OR instr(new.search_key, char(0)) THEN '' "
-     "ELSE new.search_key || char(65533, 65533) END); "
-     "END"},
-    // Tallyclip gives every new text its own hash, so an unchanged hash
-    // tells of a text changed by another program.
-    {"trigger", "ClipboardItem_text_changed",
-     "CREATE TRIGGER ClipboardItem_text_changed AFTER UPDATE OF text ON ClipboardItem "
-     "WHEN new.text_hash IS old.text_hash BEGIN "
-     "INSERT OR IGNORE INTO ClipboardItem_rekey (item) VALUES (new.rowid); "
-     "END"},
+    {"trigger", "ClipboardItem_search_update", kSearchUpdateTrigger},
+    {"trigger", "ClipboardItem_text_changed", kTextChangedTrigger},
+    // The release before had everything above, exactly, and nothing below:
+    // its long keys were kept in their rows.
+    {"table", kLongKeyTable, kLongKeyTableSql},
+    {"trigger", "ClipboardItem_long_search_key_delete", kLongKeyDeleteTrigger},
 };
 constexpr int kSchemaSize = int(std::size(kSchema));
+constexpr int kPreviousSchemaSize = kSchemaSize - 2;
 
-// The schema of the release before, exactly. Its search triggers called
+
+// The schema of the release before that, exactly. Its search triggers called
 // index_text(), which only that release's own connection knew, and its index
 // held keys without the fillers, so it served only searches of three or
 // more characters. A file holding exactly this is brought up to kSchema.
-constexpr SchemaObject kPreviousSchema[] = {
+constexpr SchemaObject kEarlierSchema[] = {
     {"table", kTable, kTableSql},
     {"index", "ClipboardItem_timestamp", kTimestampIndex},
     {"index", "ClipboardItem_text_hash", kTextHashIndex},
@@ -136,9 +160,16 @@ constexpr SchemaObject kPreviousSchema[] = {
      "INSERT INTO ClipboardItem_search (rowid, search_key) VALUES (new.rowid, index_text(new.search_key)); "
      "END"},
 };
-constexpr int kPreviousSchemaSize = int(std::size(kPreviousSchema));
+constexpr int kEarlierSchemaSize = int(std::size(kEarlierSchema));
 
 constexpr char kColumns[] = "SELECT id, text, timestamp FROM ClipboardItem";
+// A row's key, in its row or, when long, in the long-key table.
+constexpr char kKeyColumn[] = "CASE WHEN search_key = '' THEN coalesce((SELECT search_key FROM "
+                              "ClipboardItem_long_search_key WHERE item = ClipboardItem.rowid), '') ELSE search_key END";
+// The keys longer than this (in bytes) stay out of the index and out of their rows.
+constexpr qsizetype kLongKeyBytes = 16384;
+// A text's key is made in pieces of about this many bytes.
+constexpr qsizetype kPieceBytes = 65536;
 
 // A search first reads keys in order, for a common key has `limit` matches
 // among the first few thousand sooner than the index lists all of its
@@ -212,6 +243,36 @@ QString composed(const QString &text)
     return QString(reinterpret_cast<const QChar *>(result.getBuffer()), result.length());
 }
 
+// The search form of a text that starts where a piece may start.
+QString keyOf(const QString &text)
+{
+    // Folding can leave a decomposed sequence behind, hence NFC on both sides.
+    return composed(composed(text).toCaseFolded());
+}
+
+// Where a piece of text ends that should end at `from` or soon after: before
+// the first character there that interacts with nothing before it, in NFC
+// and once folded, so the keys of the pieces joined are the key of the whole.
+// The end of the text when no such character follows.
+qsizetype pieceEnd(const QByteArray &text, qsizetype from, const icu::Normalizer2 &nfc)
+{
+    const auto *bytes = reinterpret_cast<const uint8_t *>(text.constData());
+    const qsizetype size = text.size();
+    qsizetype at = from;
+    while (at < size && (bytes[at] & 0xC0) == 0x80)
+        ++at;
+    while (at < size) {
+        int32_t length = 0;
+        UChar32 character;
+        U8_NEXT(bytes + at, length, int32_t(std::min<qsizetype>(size - at, 4)), character);
+        if (character >= 0 && nfc.hasBoundaryBefore(character)
+            && nfc.hasBoundaryBefore(u_foldCase(character, U_FOLD_CASE_DEFAULT)))
+            return at;
+        at += length;
+    }
+    return size;
+}
+
 // Runs one statement without parameters; empty on success, else SQLite's description.
 QString execute(sqlite3 *db, const char *sql)
 {
@@ -231,8 +292,9 @@ QString describeOpenFailure(sqlite3 *db, int status)
 }
 
 // Unusable: not a database, damaged, or holding anything that is not ours.
-// Previous: exactly the schema of the release before.
-enum class Schema { Empty, Ours, Previous, Unusable };
+// Previous, Earlier: exactly the schema of the release before, or of the one
+// before that.
+enum class Schema { Empty, Ours, Previous, Earlier, Unusable };
 
 bool listed(const SchemaObject *begin, const SchemaObject *end, const QString &type, const QString &name,
             const QString &sql)
@@ -260,6 +322,7 @@ Schema readSchema(sqlite3 *db, QString *error)
     int found = 0; // names are unique, so no object is counted twice
     bool allOurs = true;
     bool allPrevious = true;
+    bool allEarlier = true;
     QString foreign; // the first object not of the current schema
     int step;
     while ((step = objects.step()) == SQLITE_ROW) {
@@ -270,8 +333,8 @@ Schema readSchema(sqlite3 *db, QString *error)
         if (name.startsWith(QLatin1String("sqlite_")))
             continue;
         ++found;
-        allPrevious = allPrevious
-            && listed(std::begin(kPreviousSchema), std::end(kPreviousSchema), type, name, sql);
+        allPrevious = allPrevious && listed(std::begin(kSchema), std::begin(kSchema) + kPreviousSchemaSize, type, name, sql);
+        allEarlier = allEarlier && listed(std::begin(kEarlierSchema), std::end(kEarlierSchema), type, name, sql);
         if (allOurs && !listed(std::begin(kSchema), std::end(kSchema), type, name, sql)) {
             allOurs = false;
             foreign = name == QLatin1String(kTable)
@@ -289,6 +352,8 @@ Schema readSchema(sqlite3 *db, QString *error)
         return Schema::Ours;
     if (allPrevious && found == kPreviousSchemaSize)
         return Schema::Previous;
+    if (allEarlier && found == kEarlierSchemaSize)
+        return Schema::Earlier;
     *error = allOurs ? QStringLiteral("the clipboard history's schema is incomplete") : foreign;
     return Schema::Unusable;
 }
@@ -315,12 +380,13 @@ QString createSchema(sqlite3 *db)
     return QString();
 }
 
-// Brings a file of the release before up to the current schema, inside the
-// caller's transaction. Its index is built anew with the fillers, as the
-// insert trigger hands it the keys. The keys and hashes that release stored
-// came from Qt's normalization, not ICU's, whose tables may differ, so every
-// row is noted for the writer to check when it starts.
-QString upgradePrevious(sqlite3 *db)
+// Brings a file of the release before the previous one up to the previous
+// schema and on, inside the caller's transaction. Its index is built anew
+// with the fillers, as the insert trigger hands it the keys. The keys and
+// hashes that release stored came from Qt's normalization, not ICU's, whose
+// tables may differ, so every row is noted for the writer to check when it
+// starts.
+QString upgradeEarlier(sqlite3 *db)
 {
     // Dropping the index drops its shadow tables.
     for (const char *sql : {"DROP TRIGGER ClipboardItem_search_insert", "DROP TRIGGER ClipboardItem_search_delete",
@@ -341,6 +407,23 @@ QString upgradePrevious(sqlite3 *db)
     return QString();
 }
 
+// Moves the keys too long for the index out of their rows, as the release
+// before kept them, inside the caller's transaction.
+QString moveLongKeys(sqlite3 *db)
+{
+    for (const char *sql : {"INSERT INTO ClipboardItem_long_search_key (item, search_key) "
+                            "SELECT rowid, search_key FROM ClipboardItem INDEXED BY ClipboardItem_unindexed_key "
+                            "WHERE (length(CAST(search_key AS BLOB)) > 16384 OR instr(search_key, char(0))) "
+                            "AND length(CAST(search_key AS BLOB)) > 16384",
+                            "UPDATE ClipboardItem INDEXED BY ClipboardItem_unindexed_key SET search_key = '' "
+                            "WHERE (length(CAST(search_key AS BLOB)) > 16384 OR instr(search_key, char(0))) "
+                            "AND length(CAST(search_key AS BLOB)) > 16384"}) {
+        if (const QString failure = execute(db, sql); !failure.isEmpty())
+            return failure;
+    }
+    return QString();
+}
+
 QString switchToWal(sqlite3 *db)
 {
     SqliteStatement journal(db, "PRAGMA journal_mode=WAL");
@@ -353,7 +436,7 @@ QString switchToWal(sqlite3 *db)
 
 // Checks the file and readies it; empty on success, else the description.
 // Nothing is written before the file has proved to be ours (of this
-// release or the one before) or empty.
+// release or one of the two before) or empty.
 QString prepare(sqlite3 *db)
 {
     // A connection that closes without a checkpoint cannot move another
@@ -382,9 +465,11 @@ QString prepare(sqlite3 *db)
         != SQLITE_OK)
         return QString::fromUtf8(sqlite3_errmsg(db));
 
-    if (schema == Schema::Empty || schema == Schema::Previous) {
+    if (schema != Schema::Ours) {
         if (failure = execute(db, "BEGIN IMMEDIATE"); failure.isEmpty())
-            failure = schema == Schema::Empty ? createSchema(db) : upgradePrevious(db);
+            failure = schema == Schema::Earlier ? upgradeEarlier(db) : createSchema(db);
+        if (failure.isEmpty() && schema != Schema::Empty)
+            failure = moveLongKeys(db);
         if (failure.isEmpty())
             failure = execute(db, "COMMIT");
         if (!failure.isEmpty()) {
@@ -392,7 +477,7 @@ QString prepare(sqlite3 *db)
                 execute(db, "ROLLBACK");
             return failure;
         }
-        if (schema == Schema::Previous)
+        if (schema != Schema::Empty)
             Console::line(QStringLiteral("✓ Clipboard history upgraded to the current format"));
     }
     // The index's terms, one row per place, for the searches of one or two
@@ -477,6 +562,29 @@ struct HistoryStore::Private
             execute(db, "ROLLBACK");
     }
 
+    // What a row holds as its key: the key, or nothing when it is kept in
+    // the long-key table.
+    static QByteArray rowKey(const QByteArray &key)
+    {
+        return key.size() > kLongKeyBytes ? QByteArray("") : key;
+    }
+
+    // Keeps the key of a row in the long-key table when it is long, and
+    // nothing of it there when it is not.
+    void keepLongKey(qint64 rowid, const QByteArray &key)
+    {
+        if (failed)
+            return;
+        const bool isLong = key.size() > kLongKeyBytes;
+        SqliteStatement statement(db, isLong ? "INSERT OR REPLACE INTO ClipboardItem_long_search_key (item, search_key) "
+                                               "VALUES (?1, ?2)"
+                                             : "DELETE FROM ClipboardItem_long_search_key WHERE item = ?1");
+        statement.bind(1, rowid);
+        if (isLong)
+            statement.bindUtf8(2, key);
+        change(statement);
+    }
+
     // Gives each text noted as changed by another program its key and hash.
     void rekeyChangedTexts()
     {
@@ -496,10 +604,13 @@ struct HistoryStore::Private
             text.bind(1, rowid);
             if (!firstRow(text))
                 continue; // deleted since
+            const QByteArrayView bytes = text.bytes(0);
+            const QByteArray key = searchKey(QByteArray::fromRawData(bytes.data(), bytes.size()));
             rekey.reset();
             rekey.bind(1, rowid);
-            rekey.bind(2, searchKey(text.text(0)));
+            rekey.bindUtf8(2, rowKey(key));
             change(rekey);
+            keepLongKey(rowid, key);
         }
         SqliteStatement forget(db, "DELETE FROM ClipboardItem_rekey");
         change(forget);
@@ -582,7 +693,8 @@ struct HistoryStore::Private
     std::vector<qint64> longKeyMatches(const QByteArray &needle) const
     {
         SqliteStatement statement(db, "SELECT rowid, search_key FROM ClipboardItem INDEXED BY ClipboardItem_unindexed_key "
-                                      "WHERE length(CAST(search_key AS BLOB)) > 16384 OR instr(search_key, char(0))");
+                                      "WHERE length(CAST(search_key AS BLOB)) > 16384 OR instr(search_key, char(0)) "
+                                      "UNION ALL SELECT item, search_key FROM ClipboardItem_long_search_key");
         std::vector<qint64> rowids;
         int step;
         while ((step = statement.step()) == SQLITE_ROW) {
@@ -616,7 +728,8 @@ struct HistoryStore::Private
     // front to back.
     std::vector<qint64> scannedFirst(const QByteArray &needle, SortOrder order, int limit) const
     {
-        SqliteStatement statement(db, "SELECT timestamp, rowid, search_key FROM ClipboardItem");
+        const QByteArray sql = QByteArray("SELECT timestamp, rowid, ") + kKeyColumn + " FROM ClipboardItem";
+        SqliteStatement statement(db, sql.constData());
         std::vector<std::pair<qint64, qint64>> keyed; // timestamp, rowid
         int step;
         while ((step = statement.step()) == SQLITE_ROW) {
@@ -804,29 +917,52 @@ bool HistoryStore::inWriteTransaction() const
 
 void HistoryStore::add(const ClipboardItem &item)
 {
+    add(item.id, item.text.toUtf8(), item.timestamp);
+}
+
+void HistoryStore::add(const QString &id, const QByteArray &text, qint64 timestamp)
+{
     if (!d->mayChange())
         return;
-    SqliteStatement statement(d->db, "INSERT INTO ClipboardItem (id, text, timestamp, search_key, text_hash) "
-                                     "VALUES (?1, ?2, ?3, ?4, text_hash(?2))");
-    statement.bind(1, item.id);
-    statement.bind(2, item.text);
-    statement.bind(3, item.timestamp);
-    statement.bind(4, searchKey(item.text));
-    d->change(statement);
+    const QByteArray key = searchKey(text);
+    {
+        SqliteStatement statement(d->db, "INSERT INTO ClipboardItem (id, text, timestamp, search_key, text_hash) "
+                                         "VALUES (?1, ?2, ?3, ?4, text_hash(?2))");
+        statement.bind(1, id);
+        statement.bindUtf8(2, text);
+        statement.bind(3, timestamp);
+        statement.bindUtf8(4, Private::rowKey(key));
+        d->change(statement);
+    }
+    d->keepLongKey(sqlite3_last_insert_rowid(d->db), key);
 }
 
 void HistoryStore::update(const QString &id, const QString &text, qint64 timestamp)
 {
+    update(id, text.toUtf8(), timestamp);
+}
+
+void HistoryStore::update(const QString &id, const QByteArray &text, qint64 timestamp)
+{
     if (!d->mayChange())
         return;
-    SqliteStatement statement(d->db, "UPDATE ClipboardItem "
-                                     "SET text = ?2, timestamp = ?3, search_key = ?4, text_hash = text_hash(?2) "
-                                     "WHERE id = ?1");
-    statement.bind(1, id);
-    statement.bind(2, text);
-    statement.bind(3, timestamp);
-    statement.bind(4, searchKey(text));
-    d->change(statement);
+    SqliteStatement row(d->db, "SELECT rowid FROM ClipboardItem WHERE id = ?1");
+    row.bind(1, id);
+    if (!d->firstRow(row))
+        return;
+    const qint64 rowid = row.int64(0);
+    const QByteArray key = searchKey(text);
+    {
+        SqliteStatement statement(d->db, "UPDATE ClipboardItem "
+                                         "SET text = ?2, timestamp = ?3, search_key = ?4, text_hash = text_hash(?2) "
+                                         "WHERE rowid = ?1");
+        statement.bind(1, rowid);
+        statement.bindUtf8(2, text);
+        statement.bind(3, timestamp);
+        statement.bindUtf8(4, Private::rowKey(key));
+        d->change(statement);
+    }
+    d->keepLongKey(rowid, key);
 }
 
 void HistoryStore::remove(const QString &id)
@@ -907,9 +1043,14 @@ bool HistoryStore::contains(const QString &id) const
 
 bool HistoryStore::containsText(const QString &text) const
 {
+    return containsText(text.toUtf8());
+}
+
+bool HistoryStore::containsText(const QByteArray &text) const
+{
     SqliteStatement statement(d->db, "SELECT 1 FROM ClipboardItem "
                                      "WHERE text_hash = text_hash(?1) AND text = ?1 LIMIT 1");
-    statement.bind(1, text);
+    statement.bindUtf8(1, text);
     return d->firstRow(statement);
 }
 
@@ -938,7 +1079,8 @@ QList<ClipboardItem> HistoryStore::search(const QString &query, SortOrder order,
             return read < kKeysReadFirst || read * limit <= found * kKeysReadAtMost;
         };
         const auto holdsKey = [&](const SqliteStatement &row) { return containsBytes(row.bytes(1), needle); };
-        const std::vector<qint64> first = d->walk("rowid, search_key", order, limit, promising, holdsKey);
+        const QByteArray columns = QByteArray("rowid, ") + kKeyColumn;
+        const std::vector<qint64> first = d->walk(columns.constData(), order, limit, promising, holdsKey);
         if (first.size() == size_t(limit))
             return d->itemsOf(first);
     }
@@ -966,8 +1108,21 @@ QList<ClipboardItem> HistoryStore::search(const QString &query, SortOrder order,
 
 QString HistoryStore::searchKey(const QString &text)
 {
-    // Folding can leave a decomposed sequence behind, hence NFC on both sides.
-    return composed(composed(text).toCaseFolded());
+    return QString::fromUtf8(searchKey(text.toUtf8()));
+}
+
+QByteArray HistoryStore::searchKey(const QByteArray &text)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2 *nfc = icu::Normalizer2::getNFCInstance(status);
+    QByteArray key;
+    key.reserve(text.size());
+    for (qsizetype start = 0; start < text.size();) {
+        const qsizetype end = U_SUCCESS(status) ? pieceEnd(text, start + kPieceBytes, *nfc) : text.size();
+        key += keyOf(QString::fromUtf8(text.constData() + start, end - start)).toUtf8();
+        start = end;
+    }
+    return key;
 }
 
 QString HistoryStore::path() const

@@ -15,8 +15,9 @@ enum class SortOrder { Ascending, Descending };
 
 // The clipboard history on SQLite: one table, ClipboardItem(id, text,
 // timestamp), plus a normalized search column with a trigram index over it
-// (very long keys are left out of it and read whole by a search) and a hash
-// of the text, all of which the store keeps itself.
+// (very long keys are kept in a table of their own, left out of the index
+// and read whole by a search) and a hash of the text, all of which the store
+// keeps itself.
 // The application changes it through submit(): its writer thread, with its
 // own connection, runs the changes in the order they came, while this
 // connection reads on the main thread. committed() is emitted after changes
@@ -55,9 +56,12 @@ public:
     bool write(const std::function<void()> &body, QString *error = nullptr);
     bool inWriteTransaction() const;
 
-    // Changes; only inside write().
+    // Changes; only inside write(). A text given as QByteArray is UTF-8,
+    // stored as it is without a copy.
     void add(const ClipboardItem &item);
+    void add(const QString &id, const QByteArray &text, qint64 timestamp);
     void update(const QString &id, const QString &text, qint64 timestamp);
+    void update(const QString &id, const QByteArray &text, qint64 timestamp);
     void remove(const QString &id);
     void removeOlderThan(qint64 cutoff); // timestamp < cutoff
     void removeAll();
@@ -68,7 +72,9 @@ public:
     qint64 countOlderThan(qint64 cutoff) const;
     std::optional<ClipboardItem> itemAt(qint64 index, SortOrder order) const;
     std::optional<ClipboardItem> findById(const QString &id) const;
-    bool containsText(const QString &text) const; // exact, case-sensitive
+    // Exact, case-sensitive.
+    bool containsText(const QString &text) const;
+    bool containsText(const QByteArray &text) const;
     // The first `limit` entries (all when limit < 0) in the given order whose
     // text contains query, case-insensitively with canonically equivalent
     // spellings equal; an empty query matches everything.
@@ -76,6 +82,9 @@ public:
 
     // The search form of a text: NFC, case-folded.
     static QString searchKey(const QString &text);
+    // The same from UTF-8 to UTF-8, made piece by piece, so a large text
+    // never has a UTF-16 copy.
+    static QByteArray searchKey(const QByteArray &text);
 
     QString path() const;
 
