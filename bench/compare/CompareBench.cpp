@@ -10,7 +10,7 @@
 #include "TextCorpus.h"
 #include "XSession.h"
 #include "XTools.h"
-#include "engine/CharacterCount.h"
+#include "platform/Utf8Text.h"
 #include "store/SettingsKeys.h"
 #include "store/SettingsStore.h"
 #include "store/SharedRealm.h"
@@ -877,19 +877,19 @@ void CompareBench::largeCopies()
                                     "its entry is seen by the watching script as in the copies above."));
 
     // The writer's steps for the 10 MB text, timed here with the same code.
-    const QString text = QString::fromUtf8([&] {
+    const QByteArray text = [&] {
         QFile file(sizes.at(2).path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }());
+    }();
     QElapsedTimer timer;
     timer.start();
-    const qsizetype characters = characterCount(text);
+    const qsizetype characters = Utf8Text::characterCount(text);
     const double countMs = double(timer.nsecsElapsed()) / 1e6;
     const TallyclipHistoryFile::AddTimes add =
         TallyclipHistoryFile::timeAdd(m_session.home() + QStringLiteral("/add-timing/history.realm"), text);
     m_report.addNote(QStringLiteral("The steps for the 10 MB text (%1 characters), timed by this benchmark with the same "
                                     "code: on the main thread, the watcher's character count for its console line (%2 "
-                                    "ms, `characterCount`, src/engine/CharacterCount.h); on the store's writer thread "
+                                    "ms, `Utf8Text::characterCount`, src/platform/Utf8Text.h); on the store's writer thread "
                                     "(`ClipboardIngest::handleClipboardText` hands the text over), the duplicate check "
                                     "(%3 ms, `HistoryStore::containsText`) and the write of the entry (%4 ms, "
                                     "`HistoryStore::add` in `HistoryStore::write`, into an empty history; its search "

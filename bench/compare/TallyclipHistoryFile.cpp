@@ -60,7 +60,7 @@ QList<double> TallyclipHistoryFile::searchTimes(const QString &path, const QStri
     return times;
 }
 
-TallyclipHistoryFile::AddTimes TallyclipHistoryFile::timeAdd(const QString &path, const QString &text)
+TallyclipHistoryFile::AddTimes TallyclipHistoryFile::timeAdd(const QString &path, const QByteArray &text)
 {
     AddTimes times;
     QElapsedTimer timer;
@@ -77,7 +77,7 @@ TallyclipHistoryFile::AddTimes TallyclipHistoryFile::timeAdd(const QString &path
     store->containsText(text);
     times.containsMs = double(timer.nsecsElapsed()) / 1e6;
     timer.start();
-    if (store->write([&] { store->add(ClipboardItem::create(text)); }, &error))
+    if (store->write([&] { store->add(ClipboardItem::newId(), text, ClipboardItem::now()); }, &error))
         times.writeMs = double(timer.nsecsElapsed()) / 1e6;
     return times;
 }

@@ -26,5 +26,5 @@ public:
     };
     // Milliseconds of the search key of text, of the duplicate check and of a write adding it,
     // in a new history at path.
-    static AddTimes timeAdd(const QString &path, const QString &text);
+    static AddTimes timeAdd(const QString &path, const QByteArray &text);
 };

@@ -1,11 +1,11 @@
 #include "engine/ClipboardIngest.h"
 
-#include "engine/CharacterCount.h"
 #include "engine/Notifications.h"
 #include "engine/PasteEngine.h"
 #include "console/Console.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Platform.h"
+#include "platform/Utf8Text.h"
 #include "platform/Workspace.h"
 #include "store/ExcludedApps.h"
 #include "store/HistoryStore.h"
@@ -22,7 +22,7 @@ ClipboardIngest::ClipboardIngest(const PasteEngine &pasteEngine, QObject *parent
 {
 }
 
-void ClipboardIngest::handleClipboardText(const QString &text)
+void ClipboardIngest::handleClipboardText(const QByteArray &text)
 {
     if (m_pasteEngine.pasteOperationCount() > 0) {
         Console::line(QStringLiteral("🚫 Ignoring clipboard change during paste operation"));
@@ -65,17 +65,17 @@ void ClipboardIngest::handleClipboardText(const QString &text)
 }
 
 ClipboardIngest::StoreOutcome ClipboardIngest::storeClipboardText(HistoryStore &store, bool appendMode,
-                                                                  const QString &text, bool allowDuplicates)
+                                                                  const QByteArray &text, bool allowDuplicates)
 {
     if (appendMode) {
         if (const std::optional<ClipboardItem> newest = store.itemAt(0, SortOrder::Descending))
-            store.update(newest->id, newest->text + QLatin1Char('\n') + text, ClipboardItem::now());
+            store.update(newest->id, newest->text.toUtf8() + '\n' + text, ClipboardItem::now());
         else
-            store.add(ClipboardItem::create(text));
+            store.add(ClipboardItem::newId(), text, ClipboardItem::now());
         return {true, -1};
     }
     if (!allowDuplicates && store.containsText(text))
-        return {false, characterCount(text)};
-    store.add(ClipboardItem::create(text));
+        return {false, Utf8Text::characterCount(text)};
+    store.add(ClipboardItem::newId(), text, ClipboardItem::now());
     return {};
 }

@@ -17,7 +17,7 @@ class ClipboardIngest : public QObject, public PasteboardWatcherDelegate
 public:
     explicit ClipboardIngest(const PasteEngine &pasteEngine, QObject *parent = nullptr);
 
-    void handleClipboardText(const QString &text) override;
+    void handleClipboardText(const QByteArray &text) override;
 
 private:
     // What the writer did with a text, for the lines and notification that
@@ -28,7 +28,7 @@ private:
         qsizetype duplicateLength = -1; // in characters, when skipped as a duplicate
     };
     // The body of ingest's write transaction, on the writer's connection.
-    static StoreOutcome storeClipboardText(HistoryStore &store, bool appendMode, const QString &text,
+    static StoreOutcome storeClipboardText(HistoryStore &store, bool appendMode, const QByteArray &text,
                                            bool allowDuplicates);
 
     const PasteEngine &m_pasteEngine;

@@ -61,20 +61,24 @@ void PasteEngine::paste(qint64 index, bool ascending, bool deleteAfterPaste)
         ++m_pasteOperationCount;
     }
     // The entry may be large: it is read, and its newline added, on the store's reader.
-    auto item = std::make_shared<std::optional<ClipboardItem>>();
+    auto item = std::make_shared<std::optional<PastedItem>>();
     sharedRealm().read(
         this,
         [item, index, ascending, appendNewline](HistoryStore &store) {
-            *item = store.itemAt(index, ascending ? SortOrder::Ascending : SortOrder::Descending);
-            if (*item && appendNewline)
-                (*item)->text += QLatin1Char('\n');
+            const std::optional<ClipboardItem> entry =
+                store.itemAt(index, ascending ? SortOrder::Ascending : SortOrder::Descending);
+            if (!entry)
+                return;
+            *item = PastedItem{entry->id, entry->text.toUtf8()};
+            if (appendNewline)
+                (*item)->text += '\n';
         },
         [this, item, index, ascending, deleteAfterPaste, appendNewline] {
             startPaste(*item, index, ascending, deleteAfterPaste, appendNewline);
         });
 }
 
-void PasteEngine::startPaste(const std::optional<ClipboardItem> &item, qint64 index, bool ascending,
+void PasteEngine::startPaste(const std::optional<PastedItem> &item, qint64 index, bool ascending,
                              bool deleteAfterPaste, bool appendNewline)
 {
     if (!item) {
@@ -100,9 +104,9 @@ void PasteEngine::startPaste(const std::optional<ClipboardItem> &item, qint64 in
     const PasteSynthesizer::PasteKey key = frontmostIsTerminal() ? PasteSynthesizer::PasteKey::ShiftInsert
                                                                  : PasteSynthesizer::PasteKey::ControlV;
     if (key == PasteSynthesizer::PasteKey::ShiftInsert)
-        clipboard.setPrimaryText(item->text);
+        clipboard.setPrimaryUtf8Text(item->text);
     // The clipboard's own thread takes the text over and serves it (after the primary text).
-    clipboard.setText(item->text);
+    clipboard.setUtf8Text(item->text);
 
     const Operation operation{deleteAfterPaste, item->id, key};
     if (deleteAfterPaste) {

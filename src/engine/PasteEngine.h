@@ -42,7 +42,13 @@ private:
     };
 
     void paste(qint64 index, bool ascending, bool deleteAfterPaste);
-    void startPaste(const std::optional<ClipboardItem> &item, qint64 index, bool ascending, bool deleteAfterPaste,
+    // An entry as the clipboard is handed it: its text in UTF-8, which the clipboard serves as it is.
+    struct PastedItem
+    {
+        QString id;
+        QByteArray text;
+    };
+    void startPaste(const std::optional<PastedItem> &item, qint64 index, bool ascending, bool deleteAfterPaste,
                     bool appendNewline);
     void simulatePasteStep(const Operation &operation);
     void finishPasteOperation(const Operation &operation);

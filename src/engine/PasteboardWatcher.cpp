@@ -1,11 +1,11 @@
 #include "engine/PasteboardWatcher.h"
 
-#include "engine/CharacterCount.h"
 #include "engine/PasteboardWatcherDelegate.h"
 #include "platform/ApplicationCatalog.h"
 #include "platform/Clipboard.h"
 #include "console/Console.h"
 #include "platform/Platform.h"
+#include "platform/Utf8Text.h"
 #include "platform/Workspace.h"
 #include "store/ExcludedApps.h"
 
@@ -91,7 +91,7 @@ void PasteboardWatcher::checkForChangesInPasteboard()
 
     // Text first, then the count: a change without text is looked at again on
     // every tick rather than recorded as seen.
-    const std::optional<QString> text = m_pasteboard->text();
+    const std::optional<QByteArray> text = m_pasteboard->utf8Text();
     if (!text)
         return;
     const quint64 count = m_pasteboard->changeCount();
@@ -99,7 +99,7 @@ void PasteboardWatcher::checkForChangesInPasteboard()
         return;
 
     Console::line(QStringLiteral("pasteboard change %1 - PB chagneCount %2 - ChangeCount %3")
-                      .arg(characterCount(*text))
+                      .arg(Utf8Text::characterCount(*text))
                       .arg(count)
                       .arg(m_changeCount));
 

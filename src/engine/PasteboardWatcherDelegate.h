@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QString>
+#include <QByteArray>
 
-// Receives each new clipboard text the watcher lets through.
+// Receives each new clipboard text the watcher lets through, in UTF-8, shared with the clipboard.
 class PasteboardWatcherDelegate
 {
 public:
     virtual ~PasteboardWatcherDelegate();
-    virtual void handleClipboardText(const QString &text) = 0;
+    virtual void handleClipboardText(const QByteArray &text) = 0;
 };

@@ -1,6 +1,6 @@
 #include "platform/fake/FakeClipboard.h"
 
-std::optional<QString> FakeClipboard::text()
+std::optional<QByteArray> FakeClipboard::utf8Text()
 {
     // Like the real clipboard, only a change since the last read costs a read.
     if (m_lastReadChange != m_changeCount) {
@@ -22,7 +22,7 @@ QStringList FakeClipboard::types()
 std::optional<QString> FakeClipboard::stringForType(const QString &type)
 {
     if (type == QLatin1String("text/plain"))
-        return m_text;
+        return m_text ? std::optional(QString::fromUtf8(*m_text)) : std::nullopt;
     const auto found = m_types.constFind(type);
     if (found == m_types.constEnd())
         return std::nullopt;
@@ -34,12 +34,12 @@ void FakeClipboard::clear()
     write(std::nullopt);
 }
 
-void FakeClipboard::setText(const QString &text)
+void FakeClipboard::setUtf8Text(const QByteArray &text)
 {
     write(text);
 }
 
-void FakeClipboard::write(const std::optional<QString> &text)
+void FakeClipboard::write(const std::optional<QByteArray> &text)
 {
     m_text = text;
     m_types.clear();
@@ -57,7 +57,7 @@ void FakeClipboard::write(const std::optional<QString> &text)
 
 void FakeClipboard::simulateCopy(const std::optional<QString> &text, const QMap<QString, QString> &extraTypes)
 {
-    m_text = text;
+    m_text = text ? std::optional(text->toUtf8()) : std::nullopt;
     m_types = extraTypes;
     ++m_changeCount;
 }

@@ -13,12 +13,12 @@ public:
     using Clipboard::Clipboard;
 
     quint64 changeCount() const override { return m_changeCount; }
-    std::optional<QString> text() override;
+    std::optional<QByteArray> utf8Text() override;
     QStringList types() override;
     std::optional<QString> stringForType(const QString &type) override;
     void clear() override;
-    void setText(const QString &text) override;
-    void setPrimaryText(const QString &text) override { m_primaryText = text; }
+    void setUtf8Text(const QByteArray &text) override;
+    void setPrimaryUtf8Text(const QByteArray &text) override { m_primaryText = QString::fromUtf8(text); }
 
     // Another application copies: the given text (none for e.g. an image) and
     // extra types with their string data.
@@ -32,10 +32,10 @@ public:
     void releaseWrites();
 
 private:
-    void write(const std::optional<QString> &text);
+    void write(const std::optional<QByteArray> &text);
 
     quint64 m_changeCount = 0;
-    std::optional<QString> m_text;
+    std::optional<QByteArray> m_text; // UTF-8
     QMap<QString, QString> m_types;
     std::optional<quint64> m_lastReadChange;
     int m_textReads = 0;

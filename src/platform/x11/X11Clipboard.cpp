@@ -37,7 +37,7 @@ X11Clipboard::~X11Clipboard()
     m_worker.reset();
 }
 
-std::optional<QString> X11Clipboard::text()
+std::optional<QByteArray> X11Clipboard::utf8Text()
 {
     return m_snapshot.text;
 }
@@ -54,8 +54,8 @@ std::optional<QString> X11Clipboard::stringForType(const QString &type)
     const auto string = m_snapshot.strings.constFind(type);
     if (string != m_snapshot.strings.constEnd())
         return *string;
-    if (X11ClipboardAtoms::textTargetNames().contains(type))
-        return m_snapshot.text;
+    if (X11ClipboardAtoms::textTargetNames().contains(type) && m_snapshot.text)
+        return QString::fromUtf8(*m_snapshot.text);
     return std::nullopt;
 }
 
@@ -64,18 +64,18 @@ void X11Clipboard::clear()
     write(std::nullopt);
 }
 
-void X11Clipboard::setText(const QString &text)
+void X11Clipboard::setUtf8Text(const QByteArray &text)
 {
     write(text);
 }
 
-void X11Clipboard::setPrimaryText(const QString &text)
+void X11Clipboard::setPrimaryUtf8Text(const QByteArray &text)
 {
     if (m_worker)
         m_worker->writePrimary(text);
 }
 
-void X11Clipboard::write(const std::optional<QString> &text)
+void X11Clipboard::write(const std::optional<QByteArray> &text)
 {
     // Counted here and now: whoever reads the counter right after writing must see its own write.
     ++m_changeCount;

@@ -19,16 +19,16 @@ public:
 
     // Raised when a new owner's offer has been read, and at once by our own writes.
     quint64 changeCount() const override { return m_changeCount; }
-    std::optional<QString> text() override;
+    std::optional<QByteArray> utf8Text() override;
     QStringList types() override;
     // The text for an offered text type and the source marker's string; none for other types.
     std::optional<QString> stringForType(const QString &type) override;
     void clear() override;
-    void setText(const QString &text) override;
-    void setPrimaryText(const QString &text) override;
+    void setUtf8Text(const QByteArray &text) override;
+    void setPrimaryUtf8Text(const QByteArray &text) override;
 
 private:
-    void write(const std::optional<QString> &text);
+    void write(const std::optional<QByteArray> &text);
     void published(const X11ClipboardSnapshot &snapshot, bool isChange, quint64 writesApplied);
 
     quint64 m_changeCount = 0;

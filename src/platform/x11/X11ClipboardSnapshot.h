@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -9,7 +10,8 @@
 // What one owner of CLIPBOARD offered, as the main thread sees it.
 struct X11ClipboardSnapshot
 {
-    std::optional<QString> text;
+    // UTF-8, always valid.
+    std::optional<QByteArray> text;
     // The offered targets, without the protocol targets.
     QStringList types;
     // The string data of the small marker types that were fetched with the text.

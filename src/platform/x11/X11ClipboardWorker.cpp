@@ -74,7 +74,7 @@ X11ClipboardWorker::~X11ClipboardWorker()
     // The connection closes with its member; with it go our window and our ownership.
 }
 
-void X11ClipboardWorker::write(quint64 writeNumber, const std::optional<QString> &text)
+void X11ClipboardWorker::write(quint64 writeNumber, const std::optional<QByteArray> &text)
 {
     {
         const std::lock_guard lock(m_mutex);
@@ -83,7 +83,7 @@ void X11ClipboardWorker::write(quint64 writeNumber, const std::optional<QString>
     wake();
 }
 
-void X11ClipboardWorker::writePrimary(const QString &text)
+void X11ClipboardWorker::writePrimary(const QByteArray &text)
 {
     {
         const std::lock_guard lock(m_mutex);
@@ -103,7 +103,7 @@ void X11ClipboardWorker::run()
 {
     for (;;) {
         std::optional<Write> pending;
-        std::optional<QString> pendingPrimary;
+        std::optional<QByteArray> pendingPrimary;
         {
             const std::lock_guard lock(m_mutex);
             if (m_stopping)
@@ -147,7 +147,7 @@ void X11ClipboardWorker::make(const Write &write)
     m_writesApplied = write.number;
 }
 
-void X11ClipboardWorker::makePrimary(const QString &text)
+void X11ClipboardWorker::makePrimary(const QByteArray &text)
 {
     if (!m_owner.take(XA_PRIMARY, text, serverTime()))
         m_callbacks.consoleLine(QStringLiteral("⚠️ Could not take ownership of the primary selection"));

@@ -40,21 +40,21 @@ public:
 
     // Makes us the owner of CLIPBOARD offering the text, or offering nothing when there is none.
     // `writeNumber` counts the caller's writes; a later write overtakes one not yet made.
-    void write(quint64 writeNumber, const std::optional<QString> &text);
+    void write(quint64 writeNumber, const std::optional<QByteArray> &text);
     // Makes us the owner of PRIMARY offering the text. Not a change of CLIPBOARD.
-    void writePrimary(const QString &text);
+    void writePrimary(const QByteArray &text);
 
 private:
     struct Write
     {
         quint64 number;
-        std::optional<QString> text;
+        std::optional<QByteArray> text; // UTF-8
     };
 
     X11ClipboardWorker(std::unique_ptr<X11Display> connection, int wakeRead, int wakeWrite, Callbacks callbacks);
     void run();
     void make(const Write &write);
-    void makePrimary(const QString &text);
+    void makePrimary(const QByteArray &text);
     void dispatch(const XEvent &event);
     void ownerChanged(const XFixesSelectionNotifyEvent &event);
     void startRead(Time time, bool isChange);
@@ -86,7 +86,7 @@ private:
     // Guarded by m_mutex: what the caller asked for since the worker last looked.
     bool m_stopping = false;
     std::optional<Write> m_pendingWrite;
-    std::optional<QString> m_pendingPrimary;
+    std::optional<QByteArray> m_pendingPrimary;
 
     std::thread m_thread;
 };

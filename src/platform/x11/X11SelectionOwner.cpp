@@ -32,14 +32,13 @@ bool X11SelectionOwner::isServed(Atom selection) const
     return selection == m_atoms.clipboard || selection == XA_PRIMARY;
 }
 
-bool X11SelectionOwner::take(Atom selection, const std::optional<QString> &text, Time time)
+bool X11SelectionOwner::take(Atom selection, const std::optional<QByteArray> &text, Time time)
 {
     XSetSelectionOwner(m_display, selection, m_window, time);
     Offer &taken = offer(selection);
     taken.owns = XGetSelectionOwner(m_display, selection) == m_window;
     taken.time = time;
     taken.text = taken.owns ? text : std::nullopt;
-    taken.utf8.reset();
     return taken.owns;
 }
 
@@ -148,9 +147,7 @@ bool X11SelectionOwner::convert(Offer &served, Window requestor, Atom target, At
     if (!served.text || std::find(texts.begin(), texts.end(), target) == texts.end())
         return false;
 
-    if (target != XA_STRING && !served.utf8)
-        served.utf8 = served.text->toUtf8();
-    const QByteArray data = target == XA_STRING ? served.text->toLatin1() : *served.utf8;
+    const QByteArray data = target == XA_STRING ? QString::fromUtf8(*served.text).toLatin1() : *served.text;
     const Atom type = target == m_atoms.text() ? m_atoms.utf8String() : target;
 
     if (data.size() <= m_pieceSize) {

@@ -24,7 +24,7 @@ public:
 
     // Takes the selection (CLIPBOARD or PRIMARY) as of server time `time`, offering the text, or
     // nothing at all when there is none. False when the server did not make us the owner.
-    bool take(Atom selection, const std::optional<QString> &text, Time time);
+    bool take(Atom selection, const std::optional<QByteArray> &text, Time time);
     bool owns(Atom selection) const { return offer(selection).owns; }
     // Takes an event that belongs to serving; false when it does not.
     bool handle(const XEvent &event);
@@ -49,9 +49,7 @@ private:
     {
         bool owns = false;
         Time time = CurrentTime;
-        std::optional<QString> text;
-        // Encoded on the first request, so that taking the selection never waits for a large text.
-        std::optional<QByteArray> utf8;
+        std::optional<QByteArray> text; // UTF-8
     };
 
     Offer &offer(Atom selection) { return selection == XA_PRIMARY ? m_primary : m_clipboard; }

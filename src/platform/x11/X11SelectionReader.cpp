@@ -1,5 +1,6 @@
 #include "platform/x11/X11SelectionReader.h"
 
+#include "platform/Utf8Text.h"
 #include "platform/x11/X11ClipboardAtoms.h"
 #include "platform/x11/X11Property.h"
 
@@ -13,16 +14,18 @@ namespace {
 // An owner that makes no progress for this long is given up.
 constexpr auto kPatience = std::chrono::seconds(1);
 
-// The text as the type the owner answered with says: STRING is Latin-1 by definition,
-// COMPOUND_TEXT is the ICCCM's own encoding, and the rest we ask for (UTF8_STRING, text/plain
-// with or without charset=utf-8, TEXT) is UTF-8, as freedesktop.org programs write text/plain.
-// None when compound text cannot be converted.
-std::optional<QString> decodedText(Display *display, const X11ClipboardAtoms &atoms, Atom type, const QByteArray &data)
+// The text in UTF-8, read as the type the owner answered with says: STRING is Latin-1 by
+// definition, COMPOUND_TEXT is the ICCCM's own encoding, and the rest we ask for (UTF8_STRING,
+// text/plain with or without charset=utf-8, TEXT) is UTF-8, as freedesktop.org programs write
+// text/plain. Valid UTF-8, as nearly every copy is, is kept as it came, uncopied. None when
+// compound text cannot be converted.
+std::optional<QByteArray> decodedText(Display *display, const X11ClipboardAtoms &atoms, Atom type,
+                                      const QByteArray &data)
 {
     if (type == XA_STRING)
-        return QString::fromLatin1(data);
+        return Utf8Text::fromLatin1(data);
     if (type != atoms.compoundText)
-        return QString::fromUtf8(data);
+        return Utf8Text::repaired(data);
     XTextProperty property{reinterpret_cast<unsigned char *>(const_cast<char *>(data.constData())), type, 8,
                            static_cast<unsigned long>(data.size())};
     char **list = nullptr;
@@ -30,14 +33,14 @@ std::optional<QString> decodedText(Display *display, const X11ClipboardAtoms &at
     if (Xutf8TextPropertyToTextList(display, &property, &list, &count) < Success || !list)
         return std::nullopt;
     // Compound text separates the items of a list with NUL; a copied text has one.
-    QString text;
+    QByteArray text;
     for (int i = 0; i < count; ++i) {
         if (i > 0)
-            text += QChar(u'\0');
-        text += QString::fromUtf8(list[i]);
+            text += '\0';
+        text += list[i];
     }
     XFreeStringList(list);
-    return text;
+    return Utf8Text::repaired(text);
 }
 }
 

@@ -46,7 +46,7 @@ private slots:
         QFETCH(QString, line);
         world->settings.setString(SettingsKey::excludedApps, excludedApps);
         world->platform.workspace.frontmost = frontmost;
-        world->ingest->handleClipboardText(QStringLiteral("dropped text"));
+        world->ingest->handleClipboardText(QStringLiteral("dropped text").toUtf8());
         QCOMPARE(world->console.lines(), QStringList{line});
         QCOMPARE(world->texts(), QStringList());
     }
@@ -65,7 +65,7 @@ private slots:
         QFETCH(QString, appName);
         world->settings.setString(SettingsKey::excludedApps, excludedApps);
         world->platform.workspace.frontmost = ApplicationInfo{QStringLiteral("id"), appName, {}};
-        world->ingest->handleClipboardText(QStringLiteral("kept"));
+        world->ingest->handleClipboardText(QStringLiteral("kept").toUtf8());
         QCOMPARE(world->texts(), QStringList{QStringLiteral("kept")});
     }
 
@@ -74,7 +74,7 @@ private slots:
         world->addEntries(1);
         world->pasteEngine->pasteItem(0);
         world->console.clear();
-        world->ingest->handleClipboardText(QStringLiteral("copied during the paste"));
+        world->ingest->handleClipboardText(QStringLiteral("copied during the paste").toUtf8());
         QCOMPARE(world->console.lines(), QStringList{QStringLiteral("🚫 Ignoring clipboard change during paste operation")});
         QTRY_COMPARE(world->pasteEngine->pasteOperationCount(), 0);
         QCOMPARE(world->texts(), QStringList{QStringLiteral("e1")});
@@ -140,7 +140,7 @@ private slots:
                 textsWhenPosted.append(item.text);
         });
         const qint64 start = ClipboardItem::now();
-        world->ingest->handleClipboardText(text);
+        world->ingest->handleClipboardText(text.toUtf8());
 
         QCOMPARE(world->texts(), expected);
         QCOMPARE(world->console.lines(), lines);
@@ -189,7 +189,7 @@ private slots:
         QObject context;
         NotificationCenter::instance().observe(Notification::AppendModeItemUpdated, &context, [&] { ++notifications; });
         for (const QString &text : copies)
-            world->ingest->handleClipboardText(text);
+            world->ingest->handleClipboardText(text.toUtf8());
         QCOMPARE(world->texts(), expected);
         QCOMPARE(world->console.lines(), lines);
         QCOMPARE(notifications, posted);
@@ -200,7 +200,7 @@ private slots:
     {
         world->settings.setValue(SettingsKey::allowDuplicates, QJsonValue(QStringLiteral("yes")));
         world->addEntry(QStringLiteral("A"), ClipboardItem::now() - 1000);
-        world->ingest->handleClipboardText(QStringLiteral("A"));
+        world->ingest->handleClipboardText(QStringLiteral("A").toUtf8());
         world->store->waitForWrites();
         QCOMPARE(world->console.lines(),
                  (QStringList{QStringLiteral("AllowDuplicates true"), QStringLiteral("Duplicate item skipped: 1")}));
@@ -211,7 +211,7 @@ private slots:
     {
         world->addEntry(QStringLiteral("A"), ClipboardItem::now() - 1000);
         world->failStoreWrites(QStringLiteral("INSERT"));
-        world->ingest->handleClipboardText(QStringLiteral("lost"));
+        world->ingest->handleClipboardText(QStringLiteral("lost").toUtf8());
         world->store->waitForWrites();
         QCOMPARE(world->console.lines(), QStringList{QStringLiteral("AllowDuplicates false")});
         QCOMPARE(world->texts(), QStringList{QStringLiteral("A")});

@@ -49,7 +49,7 @@ private slots:
         world.settings.setBool(SettingsKey::sequentialPasteNewline, true);
         world.platform.workspace.frontmost = ApplicationInfo{QStringLiteral("org.example.Editor"), QStringLiteral("Editor"), {}};
         world.platform.shortcuts.press(Keycode::Digit1, Shortcut::Ctrl | Shortcut::Shift);
-        world.ingest->handleClipboardText(marker);
+        world.ingest->handleClipboardText(marker.toUtf8());
         QTRY_COMPARE(world.pasteEngine->pasteOperationCount(), 0);
         world.platform.shortcuts.press(Keycode::V, Shortcut::Super | Shortcut::Shift);
         QTRY_COMPARE(world.pasteEngine->pasteOperationCount(), 0);

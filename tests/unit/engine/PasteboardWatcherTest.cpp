@@ -66,7 +66,8 @@ private slots:
         watcher->checkForChangesInPasteboard();
         QCOMPARE(world->console.linesWithoutTicks(),
                  QStringList{QStringLiteral("pasteboard change %1 - PB chagneCount 1 - ChangeCount 0").arg(length)});
-        QCOMPARE(delegate->received, QStringList{text});
+        // The clipboard carries UTF-8, in which a lone surrogate has no form: it arrives replaced.
+        QCOMPARE(delegate->received, QStringList{QString::fromUtf8(text.toUtf8())});
     }
 
     void sensitiveTypes_data()

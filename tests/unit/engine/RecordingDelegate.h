@@ -10,6 +10,6 @@ class RecordingDelegate : public QObject, public PasteboardWatcherDelegate
 {
     Q_OBJECT
 public:
-    void handleClipboardText(const QString &text) override { received.append(text); }
+    void handleClipboardText(const QByteArray &text) override { received.append(QString::fromUtf8(text)); }
     QStringList received;
 };
