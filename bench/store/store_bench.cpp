@@ -344,20 +344,22 @@ int main(int argc, char **argv)
         for (const int megabytes : {10, 100}) {
             malloc_trim(0);
             const long before = statusKb("VmRSS");
-            const ClipboardItem item{ClipboardItem::newId(), words(longRandom, megabytes * 1000000, 25), kStart};
+            // UTF-8, as the clipboard hands a copy over.
+            const QByteArray text = words(longRandom, megabytes * 1000000, 25).toUtf8();
+            malloc_trim(0);
             resetPeak();
             figures.push_back({QStringLiteral("add one text of %1 MB (duplicate check, search key, commit)").arg(megabytes),
                                once([&] {
-                                   copy->submit(nullptr, [&item](HistoryStore &writer) {
-                                       if (!writer.containsText(item.text))
-                                           writer.add(item);
+                                   copy->submit(nullptr, [&text](HistoryStore &writer) {
+                                       if (!writer.containsText(text))
+                                           writer.add(ClipboardItem::newId(), text, kStart);
                                    });
                                    copy->waitForWrites();
                                })});
             memory.push_back(memoryNow(QStringLiteral("adding a text of %1 MB (%2 kB of UTF-8) through the writer, "
                                                       "from %3 kB before the text was made")
                                            .arg(megabytes)
-                                           .arg(item.text.toUtf8().size() / 1024)
+                                           .arg(text.size() / 1024)
                                            .arg(before)));
         }
     }

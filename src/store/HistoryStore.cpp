@@ -101,7 +101,9 @@ constexpr char kTextChangedTrigger[] =
     "INSERT OR IGNORE INTO ClipboardItem_rekey (item) VALUES (new.rowid); "
     "END";
 constexpr char kLongKeyTable[] = "ClipboardItem_long_search_key";
-constexpr char kLongKeyTableSql[] = "CREATE TABLE ClipboardItem_long_search_key (item INTEGER PRIMARY KEY, search_key TEXT NOT NULL)";
+// The long keys' UTF-8 bytes, by the rowid of their row.
+constexpr char kLongKeyTableSql[] =
+    "CREATE TABLE ClipboardItem_long_search_key (item INTEGER PRIMARY KEY, search_key BLOB NOT NULL)";
 // A row deleted anywhere, the sqlite3 shell included, takes its long key along.
 constexpr char kLongKeyDeleteTrigger[] =
     "CREATE TRIGGER ClipboardItem_long_search_key_delete AFTER DELETE ON ClipboardItem BEGIN "
@@ -412,7 +414,7 @@ QString upgradeEarlier(sqlite3 *db)
 QString moveLongKeys(sqlite3 *db)
 {
     for (const char *sql : {"INSERT INTO ClipboardItem_long_search_key (item, search_key) "
-                            "SELECT rowid, search_key FROM ClipboardItem INDEXED BY ClipboardItem_unindexed_key "
+                            "SELECT rowid, CAST(search_key AS BLOB) FROM ClipboardItem INDEXED BY ClipboardItem_unindexed_key "
                             "WHERE (length(CAST(search_key AS BLOB)) > 16384 OR instr(search_key, char(0))) "
                             "AND length(CAST(search_key AS BLOB)) > 16384",
                             "UPDATE ClipboardItem INDEXED BY ClipboardItem_unindexed_key SET search_key = '' "
@@ -569,20 +571,71 @@ struct HistoryStore::Private
         return key.size() > kLongKeyBytes ? QByteArray("") : key;
     }
 
-    // Keeps the key of a row in the long-key table when it is long, and
-    // nothing of it there when it is not.
-    void keepLongKey(qint64 rowid, const QByteArray &key)
+    // Writes text into the row `rowid`, or into a new row with `id` when
+    // rowid is 0, with its hash and its key. The key of a text that may have
+    // a long one is made once the row is written, so the record SQLite
+    // builds of a large text and the key are never in memory together.
+    void writeText(qint64 rowid, const QString &id, const QByteArray &text, qint64 timestamp)
+    {
+        const bool keyAfter = text.size() > kLongKeyBytes;
+        QByteArray key = keyAfter ? QByteArray() : searchKey(text);
+        {
+            SqliteStatement statement(db, rowid == 0 ? "INSERT INTO ClipboardItem (id, text, timestamp, search_key, "
+                                                       "text_hash) VALUES (?1, ?2, ?3, ?4, text_hash(?2))"
+                                                     : "UPDATE ClipboardItem SET text = ?2, timestamp = ?3, "
+                                                       "search_key = ?4, text_hash = text_hash(?2) WHERE rowid = ?1");
+            if (rowid == 0)
+                statement.bind(1, id);
+            else
+                statement.bind(1, rowid);
+            statement.bindUtf8(2, text);
+            statement.bind(3, timestamp);
+            statement.bindUtf8(4, rowKey(key));
+            change(statement);
+        }
+        if (failed)
+            return;
+        if (rowid == 0)
+            rowid = sqlite3_last_insert_rowid(db);
+        if (keyAfter)
+            key = searchKey(text);
+        placeKey(rowid, key, !keyAfter);
+    }
+
+    // Puts a row's long key in the long-key table, or its short one in the
+    // row (where inRow says it is already) and nothing in that table.
+    void placeKey(qint64 rowid, const QByteArray &key, bool inRow)
     {
         if (failed)
             return;
-        const bool isLong = key.size() > kLongKeyBytes;
-        SqliteStatement statement(db, isLong ? "INSERT OR REPLACE INTO ClipboardItem_long_search_key (item, search_key) "
-                                               "VALUES (?1, ?2)"
-                                             : "DELETE FROM ClipboardItem_long_search_key WHERE item = ?1");
+        if (key.size() <= kLongKeyBytes) {
+            if (!inRow) {
+                SqliteStatement statement(db, "UPDATE ClipboardItem SET search_key = ?2 WHERE rowid = ?1");
+                statement.bind(1, rowid);
+                statement.bindUtf8(2, key);
+                change(statement);
+            }
+            SqliteStatement statement(db, "DELETE FROM ClipboardItem_long_search_key WHERE item = ?1");
+            statement.bind(1, rowid);
+            change(statement);
+            return;
+        }
+        // Written into a blob of its size in place: SQLite builds no record
+        // holding a copy of the whole key.
+        SqliteStatement statement(db, "INSERT OR REPLACE INTO ClipboardItem_long_search_key (item, search_key) "
+                                      "VALUES (?1, zeroblob(?2))");
         statement.bind(1, rowid);
-        if (isLong)
-            statement.bindUtf8(2, key);
+        statement.bind(2, qint64(key.size()));
         change(statement);
+        if (failed)
+            return;
+        sqlite3_blob *opened = nullptr;
+        int status = sqlite3_blob_open(db, "main", kLongKeyTable, "search_key", rowid, 1, &opened);
+        const std::unique_ptr<sqlite3_blob, int (*)(sqlite3_blob *)> blob(opened, sqlite3_blob_close);
+        if (status == SQLITE_OK)
+            status = sqlite3_blob_write(blob.get(), key.constData(), int(key.size()), 0);
+        if (status != SQLITE_OK)
+            fail(QString::fromUtf8(sqlite3_errmsg(db)));
     }
 
     // Gives each text noted as changed by another program its key and hash.
@@ -610,7 +663,7 @@ struct HistoryStore::Private
             rekey.bind(1, rowid);
             rekey.bindUtf8(2, rowKey(key));
             change(rekey);
-            keepLongKey(rowid, key);
+            placeKey(rowid, key, true);
         }
         SqliteStatement forget(db, "DELETE FROM ClipboardItem_rekey");
         change(forget);
@@ -922,19 +975,8 @@ void HistoryStore::add(const ClipboardItem &item)
 
 void HistoryStore::add(const QString &id, const QByteArray &text, qint64 timestamp)
 {
-    if (!d->mayChange())
-        return;
-    const QByteArray key = searchKey(text);
-    {
-        SqliteStatement statement(d->db, "INSERT INTO ClipboardItem (id, text, timestamp, search_key, text_hash) "
-                                         "VALUES (?1, ?2, ?3, ?4, text_hash(?2))");
-        statement.bind(1, id);
-        statement.bindUtf8(2, text);
-        statement.bind(3, timestamp);
-        statement.bindUtf8(4, Private::rowKey(key));
-        d->change(statement);
-    }
-    d->keepLongKey(sqlite3_last_insert_rowid(d->db), key);
+    if (d->mayChange())
+        d->writeText(0, id, text, timestamp);
 }
 
 void HistoryStore::update(const QString &id, const QString &text, qint64 timestamp)
@@ -948,21 +990,8 @@ void HistoryStore::update(const QString &id, const QByteArray &text, qint64 time
         return;
     SqliteStatement row(d->db, "SELECT rowid FROM ClipboardItem WHERE id = ?1");
     row.bind(1, id);
-    if (!d->firstRow(row))
-        return;
-    const qint64 rowid = row.int64(0);
-    const QByteArray key = searchKey(text);
-    {
-        SqliteStatement statement(d->db, "UPDATE ClipboardItem "
-                                         "SET text = ?2, timestamp = ?3, search_key = ?4, text_hash = text_hash(?2) "
-                                         "WHERE rowid = ?1");
-        statement.bind(1, rowid);
-        statement.bindUtf8(2, text);
-        statement.bind(3, timestamp);
-        statement.bindUtf8(4, Private::rowKey(key));
-        d->change(statement);
-    }
-    d->keepLongKey(rowid, key);
+    if (d->firstRow(row))
+        d->writeText(row.int64(0), id, text, timestamp);
 }
 
 void HistoryStore::remove(const QString &id)
