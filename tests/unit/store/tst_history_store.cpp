@@ -17,6 +17,8 @@
 #include <functional>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
 #include <unistd.h>
 
 namespace {
@@ -116,6 +118,95 @@ qint64 textHash(const QString &text)
     return qint64(hash);
 }
 
+// The search key as the release before made it, of the whole text at once:
+// ICU's NFC, Qt's case folding, NFC again.
+QString wholeTextKey(const QString &text)
+{
+    const auto nfc = [](const QString &source) {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::Normalizer2 *normalizer = icu::Normalizer2::getNFCInstance(status);
+        const icu::UnicodeString result = normalizer->normalize(
+            icu::UnicodeString(false, reinterpret_cast<const char16_t *>(source.utf16()), int32_t(source.size())), status);
+        return QString(reinterpret_cast<const QChar *>(result.getBuffer()), result.length());
+    };
+    return nfc(nfc(text).toCaseFolded());
+}
+
+// Inserts items with plain SQL, each with the key `key` makes of its text.
+void insertItems(sqlite3 *db, const QList<ClipboardItem> &items, QString (*key)(const QString &))
+{
+    sqlite3_stmt *insert = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(db, "INSERT INTO ClipboardItem VALUES (?1, ?2, ?3, ?4, ?5)", -1, &insert, nullptr),
+             SQLITE_OK);
+    for (const ClipboardItem &item : items) {
+        const QByteArray id = item.id.toUtf8();
+        const QByteArray text = item.text.toUtf8();
+        const QByteArray itemKey = key(item.text).toUtf8();
+        sqlite3_reset(insert);
+        sqlite3_bind_text(insert, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 2, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(insert, 3, item.timestamp);
+        sqlite3_bind_text(insert, 4, itemKey.constData(), int(itemKey.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(insert, 5, textHash(item.text));
+        QCOMPARE(sqlite3_step(insert), SQLITE_DONE);
+    }
+    sqlite3_finalize(insert);
+}
+
+// One number read with plain SQL, as the sqlite3 shell reads it.
+qint64 sqlNumber(const QString &path, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    const qint64 number = statement && sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return number;
+}
+
+// A history file as the release before this one wrote it: long keys in
+// their rows, the index fed by plain-SQL triggers.
+void makeReleaseBefore(const QString &path, const QList<ClipboardItem> &items)
+{
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    const char *schema =
+        "PRAGMA page_size=16384; PRAGMA journal_mode=WAL; BEGIN;"
+        "CREATE TABLE ClipboardItem (id TEXT PRIMARY KEY NOT NULL, text TEXT NOT NULL, "
+        "timestamp INTEGER NOT NULL, search_key TEXT NOT NULL, text_hash INTEGER NOT NULL);"
+        "CREATE INDEX ClipboardItem_timestamp ON ClipboardItem (timestamp);"
+        "CREATE INDEX ClipboardItem_text_hash ON ClipboardItem (text_hash);"
+        "CREATE INDEX ClipboardItem_unindexed_key ON ClipboardItem (timestamp) "
+        "WHERE length(CAST(search_key AS BLOB)) > 16384 OR instr(search_key, char(0));"
+        "CREATE VIRTUAL TABLE ClipboardItem_search USING fts5("
+        "search_key, content='', columnsize=0, tokenize='trigram case_sensitive 1');"
+        "CREATE TABLE ClipboardItem_rekey (item INTEGER PRIMARY KEY);"
+        "CREATE TRIGGER ClipboardItem_search_insert AFTER INSERT ON ClipboardItem BEGIN "
+        "INSERT INTO ClipboardItem_search (rowid, search_key) VALUES (new.rowid, "
+        "CASE WHEN length(CAST(new.search_key AS BLOB)) > 16384 OR instr(new.search_key, char(0)) THEN '' "
+        "ELSE new.search_key || char(65533, 65533) END); END;"
+        "CREATE TRIGGER ClipboardItem_search_delete AFTER DELETE ON ClipboardItem BEGIN "
+        "INSERT INTO ClipboardItem_search (ClipboardItem_search, rowid, search_key) VALUES ('delete', old.rowid, "
+        "CASE WHEN length(CAST(old.search_key AS BLOB)) > 16384 OR instr(old.search_key, char(0)) THEN '' "
+        "ELSE old.search_key || char(65533, 65533) END); END;"
+        "CREATE TRIGGER ClipboardItem_search_update AFTER UPDATE OF search_key ON ClipboardItem BEGIN "
+        "INSERT INTO ClipboardItem_search (ClipboardItem_search, rowid, search_key) VALUES ('delete', old.rowid, "
+        "CASE WHEN length(CAST(old.search_key AS BLOB)) > 16384 OR instr(old.search_key, char(0)) THEN '' "
+        "ELSE old.search_key || char(65533, 65533) END); "
+        "INSERT INTO ClipboardItem_search (rowid, search_key) VALUES (new.rowid, "
+        "CASE WHEN length(CAST(new.search_key AS BLOB)) > 16384 OR instr(new.search_key, char(0)) THEN '' "
+        "ELSE new.search_key || char(65533, 65533) END); END;"
+        "CREATE TRIGGER ClipboardItem_text_changed AFTER UPDATE OF text ON ClipboardItem "
+        "WHEN new.text_hash IS old.text_hash BEGIN "
+        "INSERT OR IGNORE INTO ClipboardItem_rekey (item) VALUES (new.rowid); END;";
+    QCOMPARE(sqlite3_exec(db, schema, nullptr, nullptr, nullptr), SQLITE_OK);
+    insertItems(db, items, wholeTextKey);
+    QCOMPARE(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_close(db), SQLITE_OK);
+}
+
 // index_text() as the release before defined it: nothing for a key of more
 // than 16384 bytes, each NUL as U+FFFD.
 void previousIndexText(sqlite3_context *context, int, sqlite3_value **arguments)
@@ -154,22 +245,7 @@ void makePreviousRelease(const QString &path, const QList<ClipboardItem> &items)
         "VALUES ('delete', old.rowid, index_text(old.search_key)); "
         "INSERT INTO ClipboardItem_search (rowid, search_key) VALUES (new.rowid, index_text(new.search_key)); END;";
     QCOMPARE(sqlite3_exec(db, schema, nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_stmt *insert = nullptr;
-    QCOMPARE(sqlite3_prepare_v2(db, "INSERT INTO ClipboardItem VALUES (?1, ?2, ?3, ?4, ?5)", -1, &insert, nullptr),
-             SQLITE_OK);
-    for (const ClipboardItem &item : items) {
-        const QByteArray id = item.id.toUtf8();
-        const QByteArray text = item.text.toUtf8();
-        const QByteArray key = previousSearchKey(item.text).toUtf8();
-        sqlite3_reset(insert);
-        sqlite3_bind_text(insert, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 2, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int64(insert, 3, item.timestamp);
-        sqlite3_bind_text(insert, 4, key.constData(), int(key.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int64(insert, 5, textHash(item.text));
-        QCOMPARE(sqlite3_step(insert), SQLITE_DONE);
-    }
-    sqlite3_finalize(insert);
+    insertItems(db, items, previousSearchKey);
     QCOMPARE(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     QCOMPARE(sqlite3_close(db), SQLITE_OK);
 }
@@ -326,6 +402,11 @@ private slots:
     void reopenKeepsHistory();
     void emptyFileGetsTheSchema();
     void previousReleaseIsUpgraded();
+    void releaseBeforeWithLongKeysIsUpgraded();
+    void searchKeyOfPiecesIsTheWholeTextsKey_data();
+    void searchKeyOfPiecesIsTheWholeTextsKey();
+    void longKeysFollowShellChanges_data();
+    void longKeysFollowShellChanges();
     void fileAndFolderModes();
     void openFailure_data();
     void openFailure();
@@ -1135,6 +1216,154 @@ void HistoryStoreTest::openFailsWhenTheFileIsNotWritable()
     QVERIFY(QFile::setPermissions(m_path, QFileDevice::Permissions()));
     QVERIFY(!HistoryStore::open(m_path, &error));
     QVERIFY2(error.contains(QStringLiteral("unable to open")), qPrintable(error));
+}
+
+void HistoryStoreTest::releaseBeforeWithLongKeysIsUpgraded()
+{
+    const QString freshSchema = schemaOf(m_path).join(QLatin1Char('\n'));
+    m_store.reset();
+    QVERIFY(QFile::remove(m_path));
+    const QList<ClipboardItem> items{
+        itemWith(QStringLiteral("first note"), 1),
+        itemWith(QString(17000, QLatin1Char('z')) + QStringLiteral(" Haystack end"), 2),
+        itemWith(QStringLiteral("Große Cafe\u0301 ✓ ") + QString(9000, QChar(0x00C9)), 3),
+        itemWith(QStringLiteral("nul") + QChar(u'\0') + QStringLiteral("inside"), 4),
+        itemWith(QStringLiteral("last note"), 5),
+    };
+    makeReleaseBefore(m_path, items);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(sqlNumber(m_path, "SELECT count(*) FROM ClipboardItem WHERE length(CAST(search_key AS BLOB)) > 16384"), 2);
+
+    ConsoleCapture console;
+    QString error;
+    m_store = HistoryStore::open(m_path, &error);
+    QVERIFY2(m_store, qPrintable(error));
+    m_store->waitForWrites();
+    QCOMPARE(console.lines(), QStringList{QStringLiteral("✓ Clipboard history upgraded to the current format")});
+    QCOMPARE(schemaOf(m_path).join(QLatin1Char('\n')), freshSchema);
+    // The long keys left their rows, whole.
+    QCOMPARE(sqlNumber(m_path, "SELECT count(*) FROM ClipboardItem WHERE search_key = ''"), 2);
+    QCOMPARE(sqlNumber(m_path, "SELECT count(*) FROM ClipboardItem_long_search_key l JOIN ClipboardItem c "
+                               "ON c.rowid = l.item WHERE c.timestamp IN (2, 3)"),
+             2);
+    QCOMPARE(sqlNumber(m_path, "SELECT sum(length(CAST(search_key AS BLOB))) FROM ClipboardItem_long_search_key"),
+             wholeTextKey(items[1].text).toUtf8().size() + wholeTextKey(items[2].text).toUtf8().size());
+
+    QCOMPARE(m_store->search(QString(), SortOrder::Ascending, -1), items);
+    compareWithScan({QStringLiteral("n"), QStringLiteral("é"), QStringLiteral("ss"), QStringLiteral("note"),
+                     QStringLiteral("CAFÉ"), QStringLiteral("größe"), QStringLiteral("haystack"),
+                     QStringLiteral("zzz"), QStringLiteral("éé"), QStringLiteral("inside"), QStringLiteral("absent")});
+    for (const ClipboardItem &item : items)
+        QVERIFY(m_store->containsText(item.text));
+
+    // Opened again, it is of the current format: nothing more to do.
+    m_store.reset();
+    console.clear();
+    m_store = HistoryStore::open(m_path, &error);
+    QVERIFY2(m_store, qPrintable(error));
+    m_store->waitForWrites();
+    QVERIFY(console.lines().isEmpty());
+    QCOMPARE(textsOf(m_store->search(QStringLiteral("haystack"), SortOrder::Ascending, -1)), QStringList{items[1].text});
+}
+
+void HistoryStoreTest::searchKeyOfPiecesIsTheWholeTextsKey_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("short, every case") << QStringLiteral("Große ﬁle ΣΊΣΥΦΟΣ σίσυφος café Cafe\u0301 😀 İ").toUtf8();
+    // A key is made in pieces of about 64 KiB; each special case is put at
+    // every place around the first seam.
+    const struct
+    {
+        const char *name;
+        QString sequence;
+    } cases[] = {
+        {"decomposed accents", QStringLiteral("e\u0301\u0301a\u0300\u0323E\u0301")},
+        {"sharp s and ligature that fold longer", QStringLiteral("ßßﬁﬁẞ")},
+        {"Greek final sigma", QStringLiteral("ΟΔΟΣ οδος ΣΣ")},
+        {"fold that leaves a decomposed pair", QStringLiteral("ǰΐΰ\u1E9E")},
+        {"mark that folds to a letter", QStringLiteral("α\u0345\u0345ω")},
+        {"Hangul jamo", QStringLiteral("\u1100\u1161\u11A8\u1100\u1161")},
+        {"Kelvin and Angstrom signs", QStringLiteral("\u212A\u212B\u212A")},
+        {"emoji", QStringLiteral("😀👍🏽🇩🇪")},
+        {"lone surrogates", QString(QChar(0xD83D)) + QStringLiteral("x") + QChar(0xDE00)},
+    };
+    for (const auto &special : cases) {
+        const QByteArray sequence = special.sequence.toUtf8();
+        for (int shift = -int(sequence.size()); shift <= 1; ++shift) {
+            QTest::addRow("%s at %d", special.name, shift)
+                << QByteArray(65536 + shift, 'a') + sequence + QByteArray("tail");
+        }
+    }
+    QTest::newRow("invalid bytes at the seam") << QByteArray(65535, 'A') + QByteArray("\xff\xe2\x9c\x80\xc3") + "B";
+    QTest::newRow("marks alone, no place to cut") << QString(70000, QChar(0x0301)).toUtf8();
+    QString mixed;
+    while (mixed.size() < 300000)
+        mixed += QStringLiteral("Σίσυφος Große ﬁn Cafe\u0301 ΐ \u1100\u1161 😀 line\n");
+    QTest::newRow("several pieces of everything") << mixed.toUtf8();
+}
+
+// The key made piece by piece is the key the release before made of the
+// whole text.
+void HistoryStoreTest::searchKeyOfPiecesIsTheWholeTextsKey()
+{
+    QFETCH(QByteArray, text);
+    QCOMPARE(HistoryStore::searchKey(text), wholeTextKey(QString::fromUtf8(text)).toUtf8());
+}
+
+void HistoryStoreTest::longKeysFollowShellChanges_data()
+{
+    QTest::addColumn<QByteArray>("sql");
+    QTest::addColumn<QStringList>("queries");
+    QTest::newRow("long entry deleted") << QByteArray("DELETE FROM ClipboardItem WHERE timestamp = 2")
+                                        << QStringList{QStringLiteral("haystack"), QStringLiteral("needle")};
+    QTest::newRow("every entry deleted") << QByteArray("DELETE FROM ClipboardItem") << QStringList{QStringLiteral("z")};
+    QTest::newRow("long text made another long text")
+        << QByteArray("UPDATE ClipboardItem SET text = replace(text, 'Haystack', 'Meadow') WHERE timestamp = 2")
+        << QStringList{QStringLiteral("haystack"), QStringLiteral("meadow"), QStringLiteral("zzz")};
+    QTest::newRow("long text made short") << QByteArray("UPDATE ClipboardItem SET text = 'Short now' WHERE timestamp = 2")
+                                          << QStringList{QStringLiteral("haystack"), QStringLiteral("short"),
+                                                         QStringLiteral("zz")};
+    QTest::newRow("short text made long")
+        << QByteArray("UPDATE ClipboardItem SET text = text || (SELECT text FROM ClipboardItem WHERE timestamp = 3) "
+                      "WHERE timestamp = 1")
+        << QStringList{QStringLiteral("note"), QStringLiteral("needle"), QStringLiteral("yyy"), QStringLiteral("first")};
+}
+
+// The sqlite3 shell, without any function of Tallyclip's, deletes and
+// changes entries with long keys; the long keys follow, at once or when
+// Tallyclip next starts.
+void HistoryStoreTest::longKeysFollowShellChanges()
+{
+    QFETCH(QByteArray, sql);
+    QFETCH(QStringList, queries);
+    addAll({itemWith(QStringLiteral("first note"), 1),
+            itemWith(QString(17000, QLatin1Char('z')) + QStringLiteral(" Haystack end"), 2),
+            itemWith(QString(20000, QLatin1Char('y')) + QStringLiteral(" Needle two"), 3)});
+    // No record holds a text and its long key together.
+    QCOMPARE(sqlNumber(m_path, "SELECT count(*) FROM ClipboardItem WHERE search_key = ''"), 2);
+    QCOMPARE(sqlNumber(m_path, "SELECT count(*) FROM ClipboardItem_long_search_key"), 2);
+
+    runSql(m_path, sql.constData());
+    if (QTest::currentTestFailed())
+        return;
+    m_store.reset();
+    QString error;
+    m_store = HistoryStore::open(m_path, &error);
+    QVERIFY2(m_store, qPrintable(error));
+    m_store->waitForWrites();
+
+    QCOMPARE(sqlNumber(m_path, "SELECT count(*) FROM ClipboardItem_long_search_key "
+                               "WHERE item NOT IN (SELECT rowid FROM ClipboardItem)"),
+             0);
+    QCOMPARE(sqlNumber(m_path, "SELECT count(*) FROM ClipboardItem_long_search_key"),
+             sqlNumber(m_path, "SELECT count(*) FROM ClipboardItem WHERE length(CAST(text AS BLOB)) > 16384"));
+    QCOMPARE(sqlNumber(m_path, "SELECT count(*) FROM ClipboardItem WHERE search_key = '' AND "
+                               "rowid NOT IN (SELECT item FROM ClipboardItem_long_search_key)"),
+             0);
+    QCOMPARE(sqlNumber(m_path, "SELECT count(*) FROM pragma_integrity_check WHERE integrity_check <> 'ok'"), 0);
+    compareWithScan(queries);
 }
 
 QTEST_GUILESS_MAIN(HistoryStoreTest)
