@@ -49,17 +49,26 @@ void ShellEditTest::shellChangesAreSearchedAfterStart()
 {
     QVERIFY(m_driver.reset());
     const HistoryFile history(m_driver.historyFile());
+    // The last two have keys too long for the index, kept in a table of their own.
+    const QString filler(20000, QLatin1Char('x'));
     QVERIFY(history.fill({QStringLiteral("apple pie recipe"), QStringLiteral("banana bread notes"),
-                          QStringLiteral("cherry tart list")}));
+                          QStringLiteral("cherry tart list"), QStringLiteral("durian ") + filler,
+                          QStringLiteral("elderberry ") + filler}));
+    QCOMPARE(scalar(history, QStringLiteral("SELECT count(*) FROM ClipboardItem_long_search_key")), QByteArray("2"));
     const QByteArray cherry = scalar(history, QStringLiteral("SELECT rowid FROM ClipboardItem WHERE text = 'cherry tart list'"));
 
     // What a user would type into the sqlite3 program.
     bool ok = false;
     const QByteArray output = history.query(QStringLiteral("DELETE FROM ClipboardItem WHERE text = 'banana bread notes'; "
                                                            "UPDATE ClipboardItem SET text = 'Cherry CRUMBLE list' "
-                                                           "WHERE text = 'cherry tart list';"),
+                                                           "WHERE text = 'cherry tart list'; "
+                                                           "DELETE FROM ClipboardItem WHERE text LIKE 'durian %'; "
+                                                           "UPDATE ClipboardItem SET text = replace(text, 'elderberry', "
+                                                           "'Fig jam') WHERE text LIKE 'elderberry %';"),
                                             &ok);
     QVERIFY2(ok, output.constData());
+    // The deleted entry's long key went with it.
+    QCOMPARE(scalar(history, QStringLiteral("SELECT count(*) FROM ClipboardItem_long_search_key")), QByteArray("1"));
     QCOMPARE(indexed(history, QStringLiteral("banana")), QByteArray());
     // The changed text's search form is brought up to date by the app.
     QCOMPARE(indexed(history, QStringLiteral("crumble")), QByteArray());
@@ -89,6 +98,9 @@ void ShellEditTest::shellChangesAreSearchedAfterStart()
     QCOMPARE(texts(QStringLiteral("bread")), QStringList());
     QCOMPARE(texts(QStringLiteral("tart")), QStringList());
     QCOMPARE(texts(QStringLiteral("pie")), QStringList{QStringLiteral("apple pie recipe")});
+    QCOMPARE(texts(QStringLiteral("durian")), QStringList());
+    QCOMPARE(texts(QStringLiteral("elderberry")), QStringList());
+    QCOMPARE(texts(QStringLiteral("fig JAM")), QStringList{QStringLiteral("Fig jam ") + filler});
 }
 
 TALLYCLIP_E2E_MAIN(ShellEditTest)
