@@ -51,6 +51,22 @@ QByteArray Utf8Text::repaired(const QByteArray &utf8)
 
 qsizetype Utf8Text::characterCount(QByteArrayView utf8)
 {
-    // Every character has exactly one byte that is not a continuation byte.
-    return std::count_if(utf8.begin(), utf8.end(), [](char byte) { return !isContinuation(byte); });
+    // Every character has exactly one byte that is not a continuation byte (10xxxxxx, below -64
+    // as a signed char). The main thread counts a large copy: a block of fixed length with a
+    // small counter is a loop the compiler turns into vector instructions.
+    const auto *bytes = reinterpret_cast<const signed char *>(utf8.data());
+    const qsizetype size = utf8.size();
+    constexpr int kBlock = 4096;
+    qsizetype count = 0;
+    qsizetype i = 0;
+    for (; i + kBlock <= size; i += kBlock) {
+        const signed char *block = bytes + i;
+        quint32 inBlock = 0;
+        for (int j = 0; j < kBlock; ++j)
+            inBlock += block[j] >= -64;
+        count += inBlock;
+    }
+    for (; i < size; ++i)
+        count += bytes[i] >= -64;
+    return count;
 }
