@@ -2,7 +2,9 @@
 
 #include "console/Console.h"
 
-#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QPixmap>
 #include <QIcon>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -21,10 +23,20 @@ StatusItem::StatusItem(QObject *parent)
 {
     Console::line(QStringLiteral("✓ Status item created: %1").arg(boolText(m_icon != nullptr)));
 
-    // The icon is a monochrome mark; with no image the menu still works.
-    const QString iconPath = QStringLiteral(":/image-bw-tray.svg");
-    if (QFile::exists(iconPath))
-        m_icon->setIcon(QIcon(iconPath));
+    // The icon is a monochrome mark, in bitmaps of the usual tray sizes (an
+    // SVG would keep the SVG renderer loaded all day for it); with no image
+    // the menu still works.
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64}) {
+        const QString path = QStringLiteral(":/tray/tallyclip-%1.png").arg(size);
+        // Read as PNG and nothing else: a reader free to guess loads every
+        // image plugin to ask it first, and keeps them loaded.
+        QImageReader reader(path, "png");
+        reader.setAutoDetectImageFormat(false);
+        if (const QImage image = reader.read(); !image.isNull())
+            icon.addPixmap(QPixmap::fromImage(image));
+    }
+    m_icon->setIcon(icon);
     m_icon->setToolTip(QStringLiteral("Tallyclip"));
 
     m_menu->addAction(QStringLiteral("Toggle Clipboard History"), this, &StatusItem::toggleHistoryRequested);

@@ -45,9 +45,14 @@ bool readFolder(const QString &folder, const QString &locale, QSet<QString> &cla
     if (!info.isDir() || !info.isReadable() || !info.isExecutable())
         return false;
     QStringList paths;
-    QDirIterator files(folder, {QLatin1String("*") + kSuffix}, QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext())
-        paths.append(files.next());
+    // The suffix is compared here: a name filter would compile a regular
+    // expression and keep its library in memory for the rest of the run.
+    QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        if (path.endsWith(kSuffix))
+            paths.append(path);
+    }
     std::sort(paths.begin(), paths.end());
 
     const QDir base(folder);

@@ -846,6 +846,11 @@ std::unique_ptr<HistoryStore> HistoryStore::openConnection(const QString &path, 
     for (const QString &companion : companions)
         companionExisted.append(QFileInfo::exists(companion));
 
+    // Without a page cache set aside in advance, each connection takes
+    // memory for pages as it reads them: an idle app keeps three connections,
+    // and the advance share of each (twenty large pages) would sit unused.
+    // Only possible before SQLite's first use; later calls change nothing.
+    [[maybe_unused]] static const int configured = sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
     sqlite3 *db = nullptr;
     const int status = sqlite3_open_v2(path.toUtf8().constData(), &db,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
