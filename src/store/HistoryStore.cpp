@@ -42,9 +42,9 @@ struct SchemaObject
 // copied text for seconds) or hold a NUL (the index stops reading a text
 // there) stay out of the index; the partial index ClipboardItem_unindexed_key
 // lists them, and a search reads them whole. A key that long is not kept in
-// its row but in ClipboardItem_long_search_key (the row's search_key is empty), so
-// no record holds both a large text and its key: SQLite builds each record
-// whole in memory.
+// its row but in ClipboardItem_long_search_key (the row's search_key is
+// empty), so no record holds both a large text and its key: SQLite builds
+// each record whole in memory.
 // text_hash finds the candidates of an exact text without a second copy of
 // every text. A text changed elsewhere leaves its key and hash behind; the
 // text_changed trigger notes the row in ClipboardItem_rekey, and the writer
@@ -166,8 +166,9 @@ constexpr int kEarlierSchemaSize = int(std::size(kEarlierSchema));
 
 constexpr char kColumns[] = "SELECT id, text, timestamp FROM ClipboardItem";
 // A row's key, in its row or, when long, in the long-key table.
-constexpr char kKeyColumn[] = "CASE WHEN search_key = '' THEN coalesce((SELECT search_key FROM "
-                              "ClipboardItem_long_search_key WHERE item = ClipboardItem.rowid), '') ELSE search_key END";
+constexpr char kKeyColumn[] =
+    "CASE WHEN search_key = '' THEN coalesce((SELECT search_key FROM ClipboardItem_long_search_key "
+    "WHERE item = ClipboardItem.rowid), '') ELSE search_key END";
 // The keys longer than this (in bytes) stay out of the index and out of their rows.
 constexpr qsizetype kLongKeyBytes = 16384;
 // A text's key is made in pieces of about this many bytes.
@@ -335,7 +336,8 @@ Schema readSchema(sqlite3 *db, QString *error)
         if (name.startsWith(QLatin1String("sqlite_")))
             continue;
         ++found;
-        allPrevious = allPrevious && listed(std::begin(kSchema), std::begin(kSchema) + kPreviousSchemaSize, type, name, sql);
+        allPrevious = allPrevious
+            && listed(std::begin(kSchema), std::begin(kSchema) + kPreviousSchemaSize, type, name, sql);
         allEarlier = allEarlier && listed(std::begin(kEarlierSchema), std::end(kEarlierSchema), type, name, sql);
         if (allOurs && !listed(std::begin(kSchema), std::end(kSchema), type, name, sql)) {
             allOurs = false;
@@ -414,7 +416,8 @@ QString upgradeEarlier(sqlite3 *db)
 QString moveLongKeys(sqlite3 *db)
 {
     for (const char *sql : {"INSERT INTO ClipboardItem_long_search_key (item, search_key) "
-                            "SELECT rowid, CAST(search_key AS BLOB) FROM ClipboardItem INDEXED BY ClipboardItem_unindexed_key "
+                            "SELECT rowid, CAST(search_key AS BLOB) FROM ClipboardItem "
+                            "INDEXED BY ClipboardItem_unindexed_key "
                             "WHERE (length(CAST(search_key AS BLOB)) > 16384 OR instr(search_key, char(0))) "
                             "AND length(CAST(search_key AS BLOB)) > 16384",
                             "UPDATE ClipboardItem INDEXED BY ClipboardItem_unindexed_key SET search_key = '' "
