@@ -1022,13 +1022,15 @@ void HistoryStore::removeOlderThan(qint64 cutoff)
 
 void HistoryStore::removeAll()
 {
-    // The delete trigger would hand the index every key once more, to
-    // forget the rows one by one; the index is emptied at once instead,
-    // and the trigger is dropped for the delete and made anew in the same
-    // transaction, so a rollback restores both.
+    // The delete triggers would hand the index every key once more, to
+    // forget the rows one by one, and look up each row's long key; the
+    // index and the long keys are emptied at once instead, and the triggers
+    // are dropped for the delete and made anew in the same transaction, so a
+    // rollback restores them all.
     for (const char *sql : {"INSERT INTO ClipboardItem_search (ClipboardItem_search) VALUES ('delete-all')",
-                            "DROP TRIGGER ClipboardItem_search_delete", "DELETE FROM ClipboardItem",
-                            kSearchDeleteTrigger}) {
+                            "DELETE FROM ClipboardItem_long_search_key", "DROP TRIGGER ClipboardItem_search_delete",
+                            "DROP TRIGGER ClipboardItem_long_search_key_delete", "DELETE FROM ClipboardItem",
+                            kSearchDeleteTrigger, kLongKeyDeleteTrigger}) {
         if (!d->mayChange())
             return;
         SqliteStatement statement(d->db, sql);
