@@ -61,16 +61,13 @@ void PasteEngine::paste(qint64 index, bool ascending, bool deleteAfterPaste)
         ++m_pasteOperationCount;
     }
     // The entry may be large: it is read, and its newline added, on the store's reader.
-    auto item = std::make_shared<std::optional<PastedItem>>();
+    // In UTF-8, as the clipboard serves it.
+    auto item = std::make_shared<std::optional<HistoryStore::StoredText>>();
     sharedRealm().read(
         this,
         [item, index, ascending, appendNewline](HistoryStore &store) {
-            const std::optional<ClipboardItem> entry =
-                store.itemAt(index, ascending ? SortOrder::Ascending : SortOrder::Descending);
-            if (!entry)
-                return;
-            *item = PastedItem{entry->id, entry->text.toUtf8()};
-            if (appendNewline)
+            *item = store.textAt(index, ascending ? SortOrder::Ascending : SortOrder::Descending);
+            if (*item && appendNewline)
                 (*item)->text += '\n';
         },
         [this, item, index, ascending, deleteAfterPaste, appendNewline] {
@@ -78,7 +75,7 @@ void PasteEngine::paste(qint64 index, bool ascending, bool deleteAfterPaste)
         });
 }
 
-void PasteEngine::startPaste(const std::optional<PastedItem> &item, qint64 index, bool ascending,
+void PasteEngine::startPaste(const std::optional<HistoryStore::StoredText> &item, qint64 index, bool ascending,
                              bool deleteAfterPaste, bool appendNewline)
 {
     if (!item) {

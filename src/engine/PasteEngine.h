@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/PasteSynthesizer.h"
-#include "store/ClipboardItem.h"
+#include "store/HistoryStore.h"
 
 #include <QObject>
 #include <QPointer>
@@ -42,13 +42,7 @@ private:
     };
 
     void paste(qint64 index, bool ascending, bool deleteAfterPaste);
-    // An entry as the clipboard is handed it: its text in UTF-8, which the clipboard serves as it is.
-    struct PastedItem
-    {
-        QString id;
-        QByteArray text;
-    };
-    void startPaste(const std::optional<PastedItem> &item, qint64 index, bool ascending, bool deleteAfterPaste,
+    void startPaste(const std::optional<HistoryStore::StoredText> &item, qint64 index, bool ascending, bool deleteAfterPaste,
                     bool appendNewline);
     void simulatePasteStep(const Operation &operation);
     void finishPasteOperation(const Operation &operation);

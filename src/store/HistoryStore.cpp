@@ -672,6 +672,22 @@ struct HistoryStore::Private
         change(forget);
     }
 
+    // The row at index in the given order, as read makes it of the
+    // statement; none when there is no such row.
+    template<typename Read>
+    auto rowAt(qint64 index, SortOrder order, Read read) const
+        -> std::optional<decltype(read(std::declval<SqliteStatement &>()))>
+    {
+        if (index < 0)
+            return std::nullopt;
+        const QByteArray sql = kColumns + QByteArray(orderBy(order)) + " LIMIT 1 OFFSET ?1";
+        SqliteStatement statement(db, sql.constData());
+        statement.bind(1, index);
+        if (!firstRow(statement))
+            return std::nullopt;
+        return read(statement);
+    }
+
     // Steps to the first row; a failed read is reported and reads as nothing.
     bool firstRow(SqliteStatement &statement) const
     {
@@ -1053,14 +1069,13 @@ qint64 HistoryStore::countOlderThan(qint64 cutoff) const
 
 std::optional<ClipboardItem> HistoryStore::itemAt(qint64 index, SortOrder order) const
 {
-    if (index < 0)
-        return std::nullopt;
-    const QByteArray sql = kColumns + QByteArray(orderBy(order)) + " LIMIT 1 OFFSET ?1";
-    SqliteStatement statement(d->db, sql.constData());
-    statement.bind(1, index);
-    if (!d->firstRow(statement))
-        return std::nullopt;
-    return Private::item(statement);
+    return d->rowAt(index, order, Private::item);
+}
+
+std::optional<HistoryStore::StoredText> HistoryStore::textAt(qint64 index, SortOrder order) const
+{
+    return d->rowAt(index, order,
+                    [](const SqliteStatement &row) { return StoredText{row.text(0), row.bytes(1).toByteArray()}; });
 }
 
 std::optional<ClipboardItem> HistoryStore::findById(const QString &id) const

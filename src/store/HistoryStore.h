@@ -71,6 +71,14 @@ public:
     bool contains(const QString &id) const;
     qint64 countOlderThan(qint64 cutoff) const;
     std::optional<ClipboardItem> itemAt(qint64 index, SortOrder order) const;
+    // The id and text of the entry itemAt() gives, the text in UTF-8 as it
+    // is stored: a large text is read without a UTF-16 copy.
+    struct StoredText
+    {
+        QString id;
+        QByteArray text;
+    };
+    std::optional<StoredText> textAt(qint64 index, SortOrder order) const;
     std::optional<ClipboardItem> findById(const QString &id) const;
     // Exact, case-sensitive.
     bool containsText(const QString &text) const;
