@@ -370,8 +370,10 @@ int main(int argc, char **argv)
         QString decomposed;
         while (decomposed.size() * 2 < megabytes * 1000000)
             decomposed += QStringLiteral("Cafe\u0301 a\u0300 la cre\u0300me bru\u0302le\u0301e, Zu\u0308rich. ");
+        // UTF-8, as the writer makes keys.
+        const QByteArray utf8 = decomposed.toUtf8();
         figures.push_back({QStringLiteral("search key of %1 MB of text with decomposed accents").arg(megabytes),
-                           once([&] { HistoryStore::searchKey(decomposed); })});
+                           once([&] { HistoryStore::searchKey(utf8); })});
     }
 
     figures.push_back({QStringLiteral("delete older than a cut-off (half the entries)"), once([&] {

@@ -68,8 +68,8 @@ ClipboardIngest::StoreOutcome ClipboardIngest::storeClipboardText(HistoryStore &
                                                                   const QByteArray &text, bool allowDuplicates)
 {
     if (appendMode) {
-        if (const std::optional<ClipboardItem> newest = store.itemAt(0, SortOrder::Descending))
-            store.update(newest->id, newest->text.toUtf8() + '\n' + text, ClipboardItem::now());
+        if (const std::optional<HistoryStore::StoredText> newest = store.textAt(0, SortOrder::Descending))
+            store.update(newest->id, newest->text + '\n' + text, ClipboardItem::now());
         else
             store.add(ClipboardItem::newId(), text, ClipboardItem::now());
         return {true, -1};
