@@ -324,6 +324,15 @@ void CompareBench::idleAndCopies()
     keepTargetInFront();
     const int firstLine = m_tallyclip->console().size();
 
+    // The floor of a program that wakes as often as Tallyclip's poll, idling alongside.
+    QProcess ticker;
+    ticker.setStandardOutputFile(QProcess::nullDevice());
+    ticker.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../idle/bare_qt_ticker"), {});
+    ticker.waitForStarted();
+    const ProcessTree tickerTree(ticker.processId());
+    benchPause(500); // past its start-up
+    const double tickerBefore = tickerTree.cpuMs();
+
     // Both idle at the same time, in the same session, from the moment both are ready.
     BenchedApp *apps[2] = {m_tallyclip.get(), m_copyq.get()};
     double cpuBefore[2];
@@ -339,6 +348,10 @@ void CompareBench::idleAndCopies()
         m_idleCpuMs[i] = apps[i]->tree().cpuMs() - cpuBefore[i];
         m_idleMemory[i] = apps[i]->tree().memory();
     }
+    if (ticker.state() == QProcess::Running)
+        m_tickerCpuMs = tickerTree.cpuMs() - tickerBefore;
+    ticker.kill();
+    ticker.waitForFinished();
     const int changesWhileIdle = m_tallyclip->console().count(QStringLiteral("pasteboard change"), firstLine);
 
     m_report.addSection(QStringLiteral("Idle for %1 s after start, empty history").arg(kIdleSeconds),
@@ -365,6 +378,11 @@ void CompareBench::idleAndCopies()
     m_report.addNote(QStringLiteral("CPU time: the run time of every thread of every process of the app (schedstat, in "
                                     "nanoseconds), plus what ended threads and reaped child processes used (utime+stime "
                                     "and cutime+cstime from stat, in ticks of 10 ms)."));
+    m_report.addNote(QStringLiteral("The floor of Tallyclip's poll rate: a bare Qt 6 program that only wakes every 750 ms "
+                                    "and prints one console line (bench/idle/bare_qt_ticker.cpp), idling alongside, used "
+                                    "%1 ms of CPU time over the same %2 s.")
+                         .arg(ComparisonReport::figure(m_tickerCpuMs, 0))
+                         .arg(kIdleSeconds));
     m_report.addNote(QStringLiteral("PSS divides the pages of shared libraries among all processes that map them, "
                                     "this benchmark's own and other programs on the machine included, so it moves with "
                                     "them; USS counts the app's private pages only."));
@@ -936,10 +954,12 @@ QString CompareBench::run()
                            .arg(ComparisonReport::figure(m_idleCpuMs[0], 0), ComparisonReport::figure(m_idleCpuMs[1], 0))
                            .arg(kIdleSeconds)
                            .arg(idleCpuMet ? QString()
-                                           : QStringLiteral(": Tallyclip wakes every 750 ms to look at its clipboard "
-                                                            "snapshot and prints a console line each time "
-                                                            "(`PasteboardWatcher::checkForChangesInPasteboard`); "
-                                                            "CopyQ sleeps until the X server reports a change")));
+                                           : QStringLiteral(": Tallyclip looks at its clipboard snapshot every 750 ms and "
+                                                            "prints a console line each time, as its poll is specified to "
+                                                            "(`PasteboardWatcher::checkForChangesInPasteboard`); a bare Qt 6 "
+                                                            "program doing only that used %1 ms. CopyQ sleeps until the X "
+                                                            "server reports a change")
+                                                 .arg(ComparisonReport::figure(m_tickerCpuMs, 0))));
     const auto growth = [](qint64 large, qint64 empty) { return double(large) / double(std::max<qint64>(1, empty)) - 1; };
     const double rssGrowth = growth(m_largeHistoryMemory.rssKb, m_idleMemoryEarly.rssKb);
     const double ussGrowth = growth(m_largeHistoryMemory.ussKb, m_idleMemoryEarly.ussKb);

@@ -111,6 +111,8 @@ private:
     ProcessTree::Memory m_idleMemory[2];
     ProcessTree::Memory m_idleMemoryEarly;
     double m_idleCpuMs[2] = {-1, -1};
+    // A bare Qt 6 program waking at Tallyclip's poll rate, idling beside both.
+    double m_tickerCpuMs = -1;
     int m_idleSocketWrites = -1;
     int m_idleTicks = -1;
     ProcessTree::Memory m_largeHistoryMemory;
