@@ -23,15 +23,16 @@ StatusItem::StatusItem(QObject *parent)
 {
     Console::line(QStringLiteral("✓ Status item created: %1").arg(boolText(m_icon != nullptr)));
 
-    // The icon is a monochrome mark, in bitmaps of the usual tray sizes (an
-    // SVG would keep the SVG renderer loaded all day for it); with no image
-    // the menu still works.
+    // The icon is a monochrome mark, in bitmaps of the usual tray sizes: BMPs
+    // with alpha, which Qt reads itself (an SVG or a PNG would keep their
+    // libraries' pages in memory all day for it); with no image the menu
+    // still works.
     QIcon icon;
     for (const int size : {16, 22, 24, 32, 48, 64}) {
-        const QString path = QStringLiteral(":/tray/tallyclip-%1.png").arg(size);
-        // Read as PNG and nothing else: a reader free to guess loads every
+        const QString path = QStringLiteral(":/tray/tallyclip-%1.bmp").arg(size);
+        // Read as BMP and nothing else: a reader free to guess loads every
         // image plugin to ask it first, and keeps them loaded.
-        QImageReader reader(path, "png");
+        QImageReader reader(path, "bmp");
         reader.setAutoDetectImageFormat(false);
         if (const QImage image = reader.read(); !image.isNull())
             icon.addPixmap(QPixmap::fromImage(image));

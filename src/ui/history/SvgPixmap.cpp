@@ -3,7 +3,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmapCache>
-#include <QSvgRenderer>
 
 QPixmap SvgPixmap::render(const QString &path, const QSize &size, qreal devicePixelRatio, const QColor &tint)
 {
@@ -20,11 +19,13 @@ QPixmap SvgPixmap::render(const QString &path, const QSize &size, qreal devicePi
     QImage image((QSizeF(size) * devicePixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
+        // Drawn through the icon's SVG engine, a plugin loaded at the first
+        // drawing, so an app idle in the tray never loads the SVG renderer.
+        // It keeps the drawing's aspect ratio; the result is centred.
+        QPixmap drawn = QIcon(path).pixmap(size, devicePixelRatio);
+        drawn.setDevicePixelRatio(1.0); // placed in device pixels below
         QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QSvgRenderer renderer(path);
-        renderer.setAspectRatioMode(Qt::KeepAspectRatio);
-        renderer.render(&painter, QRectF(image.rect()));
+        painter.drawPixmap((image.width() - drawn.width()) / 2, (image.height() - drawn.height()) / 2, drawn);
         if (tint.isValid()) {
             painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
             painter.fillRect(image.rect(), tint);
