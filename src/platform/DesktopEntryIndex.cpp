@@ -65,9 +65,12 @@ bool readFolder(const QString &folder, const QString &locale, QSet<QString> &cla
             Console::line(QStringLiteral("⚠️ Skipped unreadable desktop entry ") + path);
             continue;
         }
-        if (file.size() > kMaxEntrySize)
+        const qint64 size = file.size();
+        if (size > kMaxEntrySize)
             continue;
-        const std::optional<DesktopEntry> entry = DesktopEntry::parse(file.read(kMaxEntrySize), locale);
+        // Read at the file's size: a read of the largest allowed size takes
+        // that much memory for every entry, and the heap keeps it.
+        const std::optional<DesktopEntry> entry = DesktopEntry::parse(file.read(size), locale);
         if (!entry)
             continue; // malformed: a later folder may still supply this ID
         claimed.insert(id);
