@@ -840,6 +840,14 @@ void CompareBench::largeCopies()
             [&](int n) { return console.timeOf(console.find(TallyclipBench::kIngestLine, n + 1)); }, m_probed.get()));
     }
     const LargePaste paste = largePaste();
+    // The history window opened with the 100 MB entry at the top of its list, then closed.
+    m_probed->longestStall();
+    m_x->key(kHistoryKey);
+    benchPause(1500);
+    const double windowStallMs = m_probed->longestStall();
+    m_x->key(kHistoryKey);
+    benchPause(500);
+    keepTargetInFront();
     QStringList warnings;
     for (qsizetype i = firstLine; i < console.lines().size(); ++i) {
         const QString &line = console.lines().at(i).text;
@@ -866,6 +874,7 @@ void CompareBench::largeCopies()
     for (int i = 0; i < sizes.size(); ++i)
         m_stalls.append({QStringLiteral("copy of ") + sizes.at(i).label, tallyclip.at(i).stallMs});
     m_stalls.append({QStringLiteral("paste of the 100 MB entry"), paste.stallMs});
+    m_stalls.append({QStringLiteral("history window opened with the 100 MB entry listed"), windowStallMs});
     m_report.addSection(QStringLiteral("Large copies"),
                         QStringLiteral("Texts of 2 and 20 MB whose accents are stored decomposed (letter, then "
                                        "combining mark), then a 10 MB and a 100 MB text (paragraphs and code, UTF-8), "
@@ -885,10 +894,13 @@ void CompareBench::largeCopies()
     m_report.addRow(QStringLiteral("Paste of the 100 MB entry: another client reads it from the clipboard (ms)"),
                     paste.readMs, -1, 0);
     m_report.addRow(QStringLiteral("Paste of the 100 MB entry: longest event-loop stall (ms)"), paste.stallMs, -1, 1);
+    m_report.addRow(QStringLiteral("History window opened with the 100 MB entry listed: longest event-loop stall (ms)"),
+                    windowStallMs, -1, 1);
     m_report.addNote(QStringLiteral("The paste: Tallyclip's quick-paste hot key (Ctrl+Shift+1, the newest entry) with a "
                                     "window in front that ignores the key (xmessage), then `xclip -o` reads the whole "
                                     "text from Tallyclip as a pasting application would; the stall covers both and "
-                                    "1.5 s after."));
+                                    "1.5 s after. Then the history window is opened by its hot key with that entry "
+                                    "at the top of its list; the stall covers 1.5 s from the key."));
     m_report.addNote(QStringLiteral("Peak memory: each process's peak resident size (VmHWM) after resetting it "
                                     "(clear_refs) just before the copy, summed. The stall: the probe's longest gap "
                                     "from the copy until 1.5 s after the copy was committed. CopyQ has no such probe; "

@@ -830,16 +830,62 @@ struct HistoryStore::Private
         return first;
     }
 
-    QList<ClipboardItem> itemsOf(const std::vector<qint64> &rowids) const
+    // The rows as items; with textLimit >= 0 their texts are cut as
+    // search() tells.
+    QList<ClipboardItem> itemsOf(const std::vector<qint64> &rowids, qsizetype textLimit) const
     {
-        const QByteArray sql = kColumns + QByteArray(" WHERE rowid = ?1");
-        SqliteStatement statement(db, sql.constData());
+        if (textLimit < 0) {
+            const QByteArray sql = kColumns + QByteArray(" WHERE rowid = ?1");
+            SqliteStatement statement(db, sql.constData());
+            QList<ClipboardItem> items;
+            for (const qint64 rowid : rowids) {
+                statement.reset();
+                statement.bind(1, rowid);
+                if (firstRow(statement))
+                    items.append(item(statement));
+            }
+            return items;
+        }
+
+        // The text is read through a blob handle, which reads only the
+        // pages of the bytes asked for; a column read would load it whole.
+        SqliteStatement statement(db, "SELECT id, timestamp FROM ClipboardItem WHERE rowid = ?1");
+        std::unique_ptr<sqlite3_blob, decltype(&sqlite3_blob_close)> blob(nullptr, &sqlite3_blob_close);
         QList<ClipboardItem> items;
         for (const qint64 rowid : rowids) {
             statement.reset();
             statement.bind(1, rowid);
-            if (firstRow(statement))
-                items.append(item(statement));
+            if (!firstRow(statement))
+                continue; // gone since it was found
+            int status;
+            if (blob) {
+                status = sqlite3_blob_reopen(blob.get(), rowid);
+            } else {
+                sqlite3_blob *opened = nullptr;
+                status = sqlite3_blob_open(db, "main", kTable, "text", rowid, 0, &opened);
+                blob.reset(opened);
+            }
+            if (status != SQLITE_OK) {
+                Console::line(QStringLiteral("✗ Cannot read the clipboard history: %1")
+                                  .arg(QString::fromUtf8(sqlite3_errmsg(db))));
+                blob.reset(); // a handle whose reopen failed is of no further use
+                continue;
+            }
+            // A UTF-16 unit takes at most three UTF-8 bytes; one character
+            // more may be cut below.
+            const qint64 size = sqlite3_blob_bytes(blob.get());
+            QByteArray bytes(int(std::min(size, qint64(textLimit) * 3 + 4)), Qt::Uninitialized);
+            if (sqlite3_blob_read(blob.get(), bytes.data(), int(bytes.size()), 0) != SQLITE_OK)
+                continue;
+            // Cut before the last character, which may have lost its last bytes.
+            if (bytes.size() < size) {
+                qsizetype start = bytes.size();
+                while (start > 0 && (uchar(bytes.at(start - 1)) & 0xC0) == 0x80)
+                    --start;
+                if (start > 0)
+                    bytes.truncate(start - 1);
+            }
+            items.append(ClipboardItem{statement.text(0), QString::fromUtf8(bytes).left(textLimit), statement.int64(1)});
         }
         return items;
     }
@@ -1108,11 +1154,17 @@ bool HistoryStore::containsText(const QByteArray &text) const
     return d->firstRow(statement);
 }
 
-QList<ClipboardItem> HistoryStore::search(const QString &query, SortOrder order, int limit) const
+QList<ClipboardItem> HistoryStore::search(const QString &query, SortOrder order, int limit, qsizetype textLimit) const
 {
     if (limit == 0)
         return {};
     const QString key = searchKey(query);
+    if (key.isEmpty() && textLimit >= 0) {
+        const QByteArray sql = QByteArray("SELECT rowid FROM ClipboardItem") + orderBy(order) + " LIMIT ?1";
+        SqliteStatement statement(d->db, sql.constData());
+        statement.bind(1, qint64(limit < 0 ? -1 : limit));
+        return d->itemsOf(d->integers(statement), textLimit);
+    }
     if (key.isEmpty()) {
         const QByteArray sql = kColumns + QByteArray(orderBy(order)) + " LIMIT ?1";
         SqliteStatement statement(d->db, sql.constData());
@@ -1136,12 +1188,12 @@ QList<ClipboardItem> HistoryStore::search(const QString &query, SortOrder order,
         const QByteArray columns = QByteArray("rowid, ") + kKeyColumn;
         const std::vector<qint64> first = d->walk(columns.constData(), order, limit, promising, holdsKey);
         if (first.size() == size_t(limit))
-            return d->itemsOf(first);
+            return d->itemsOf(first, textLimit);
     }
     // Without the index every key is read: a key the index cannot tell
     // apart from others.
     if (!indexAnswers(key))
-        return d->itemsOf(d->scannedFirst(needle, order, limit));
+        return d->itemsOf(d->scannedFirst(needle, order, limit), textLimit);
 
     // Few matches are put in order by their timestamps; among many, a walk
     // along the timestamp index meets `limit` of them early on.
@@ -1152,12 +1204,12 @@ QList<ClipboardItem> HistoryStore::search(const QString &query, SortOrder order,
     if (matches.empty())
         return {};
     if (limit < 0 || matches.size() <= kFewMatches)
-        return d->itemsOf(d->sortedFirst(matches, order, limit));
+        return d->itemsOf(d->sortedFirst(matches, order, limit), textLimit);
     const auto throughout = [](qint64, qint64) { return true; };
     const auto matching = [&](const SqliteStatement &row) {
         return std::binary_search(matches.begin(), matches.end(), row.int64(0));
     };
-    return d->itemsOf(d->walk("rowid", order, limit, throughout, matching));
+    return d->itemsOf(d->walk("rowid", order, limit, throughout, matching), textLimit);
 }
 
 QString HistoryStore::searchKey(const QString &text)

@@ -85,8 +85,11 @@ public:
     bool containsText(const QByteArray &text) const;
     // The first `limit` entries (all when limit < 0) in the given order whose
     // text contains query, case-insensitively with canonically equivalent
-    // spellings equal; an empty query matches everything.
-    QList<ClipboardItem> search(const QString &query, SortOrder order, int limit) const;
+    // spellings equal; an empty query matches everything. With textLimit >= 0
+    // each text holds only its first textLimit UTF-16 units (the end may be
+    // half of a surrogate pair), and only the bytes those need are read, so
+    // showing a list costs the same whatever its texts' sizes.
+    QList<ClipboardItem> search(const QString &query, SortOrder order, int limit, qsizetype textLimit = -1) const;
 
     // The search form of a text: NFC, case-folded.
     static QString searchKey(const QString &text);

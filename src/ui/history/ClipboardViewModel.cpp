@@ -8,6 +8,7 @@
 #include "platform/Platform.h"
 #include "platform/ShortcutService.h"
 #include "store/HistoryStore.h"
+#include "ui/history/HistoryRow.h"
 #include "store/SettingsKeys.h"
 #include "store/SettingsStore.h"
 #include "store/SharedRealm.h"
@@ -224,7 +225,10 @@ QList<ClipboardItem> ClipboardViewModel::filteredItems() const
     const bool ascending = sortAscending();
     Console::line(QStringLiteral("ClipboardView sortAsc ")
                   + QLatin1String(ascending ? "true" : "false"));
-    return m_store.search(query, ascending ? SortOrder::Ascending : SortOrder::Descending, shownLimit);
+    // Only the start of each text is read: what a row shows, and one
+    // character more to tell that more follows.
+    return m_store.search(query, ascending ? SortOrder::Ascending : SortOrder::Descending, shownLimit,
+                          HistoryRow::previewCharacters + 1);
 }
 
 void ClipboardViewModel::requestDelete(const ClipboardItem &item)

@@ -17,9 +17,6 @@
 
 namespace {
 
-// Two lines of the narrowest glyphs hold far fewer characters than this, so
-// an entry of any size costs the same to show.
-constexpr qsizetype kPreviewChars = 1024;
 constexpr int kNumberWidth = 25;
 constexpr QSize kMarkIconSize(18, 18);
 constexpr QSize kTrashIconSize(16, 16);
@@ -31,10 +28,11 @@ bool isLineBreak(QChar c)
 }
 
 // The start of text that can show in two lines: up to its second line break
-// and at most kPreviewChars characters. cut tells whether more follows.
+// and at most HistoryRow::previewCharacters characters. cut tells whether
+// more follows.
 QString previewOf(const QString &text, bool *cut)
 {
-    const qsizetype limit = qMin(text.size(), kPreviewChars);
+    const qsizetype limit = qMin(text.size(), HistoryRow::previewCharacters);
     QString preview;
     preview.reserve(limit);
     int breaks = 0;
@@ -148,7 +146,7 @@ void HistoryRow::setItem(const ClipboardItem &item)
 {
     // Only the start of an entry is shown, so only the start is compared.
     const bool shownPartChanged =
-        QStringView(item.text).left(kPreviewChars + 1) != QStringView(m_item.text).left(kPreviewChars + 1);
+        QStringView(item.text).left(previewCharacters + 1) != QStringView(m_item.text).left(previewCharacters + 1);
     m_item = item;
     if (shownPartChanged)
         updateShownText();

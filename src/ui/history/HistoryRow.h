@@ -15,6 +15,11 @@ class HistoryRow : public QWidget
 {
     Q_OBJECT
 public:
+    // The most characters of a text a row shows. Two lines of the narrowest
+    // glyphs hold far fewer, so an entry of any size costs the same to show;
+    // a row given one character more can tell that more follows.
+    static constexpr qsizetype previewCharacters = 1024;
+
     explicit HistoryRow(const ClipboardItem &item, QWidget *parent = nullptr);
 
     QString id() const { return m_item.id; }

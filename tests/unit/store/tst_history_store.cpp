@@ -383,6 +383,8 @@ private slots:
     void search_data();
     void search();
     void searchLimitAndOrder();
+    void searchReadsOnlyTheStartOfTexts_data();
+    void searchReadsOnlyTheStartOfTexts();
     void searchFindsWhatAScanFinds_data();
     void searchFindsWhatAScanFinds();
     void searchFarDownTheHistory_data();
@@ -680,6 +682,48 @@ void HistoryStoreTest::searchLimitAndOrder()
     QCOMPARE(m_store->search(QStringLiteral("match"), SortOrder::Ascending, -1).size(), 20);
     QCOMPARE(m_store->search(QStringLiteral("match"), SortOrder::Ascending, 0).size(), 0);
     QCOMPARE(m_store->search(QString(), SortOrder::Descending, 15).size(), 15);
+}
+
+void HistoryStoreTest::searchReadsOnlyTheStartOfTexts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qsizetype>("textLimit");
+
+    // A tail makes each long enough for its key to stay out of the index.
+    const QString tail = QStringLiteral(" word").repeated(4000);
+    QTest::newRow("short, whole") << QStringLiteral("short word") << qsizetype(1025);
+    QTest::newRow("ASCII") << QStringLiteral("a").repeated(3000) + tail << qsizetype(1025);
+    QTest::newRow("two-byte characters") << QStringLiteral("\u00e9").repeated(3000) + tail << qsizetype(1025);
+    QTest::newRow("three-byte characters") << QStringLiteral("\u20ac").repeated(3000) + tail << qsizetype(1025);
+    QTest::newRow("surrogate pairs, cut inside one") << QStringLiteral("\U0001F642").repeated(3000) + tail
+                                                     << qsizetype(1025);
+    QTest::newRow("mixed widths") << QStringLiteral("a\u00e9\u20ac\U0001F642").repeated(1000) + tail << qsizetype(7);
+    QTest::newRow("exactly the limit") << QStringLiteral("x").repeated(1020) + QStringLiteral(" word")
+                                       << qsizetype(1025);
+    QTest::newRow("limit 0") << QStringLiteral("any word") << qsizetype(0);
+}
+
+// The texts of a cut search are the starts of the whole texts, on every way a
+// search takes (no query, the index, the keys kept out of it), and the rest
+// of each item is as a whole search gives it.
+void HistoryStoreTest::searchReadsOnlyTheStartOfTexts()
+{
+    QFETCH(QString, text);
+    QFETCH(qsizetype, textLimit);
+
+    addAll({itemWith(QStringLiteral("older word"), 100), itemWith(text, 200), itemWith(QStringLiteral("newer"), 300)});
+    for (const QString &query : {QString(), QStringLiteral("word"), QStringLiteral("wo")}) {
+        for (const SortOrder order : {SortOrder::Descending, SortOrder::Ascending}) {
+            const QList<ClipboardItem> whole = m_store->search(query, order, -1);
+            const QList<ClipboardItem> cut = m_store->search(query, order, -1, textLimit);
+            QCOMPARE(cut.size(), whole.size());
+            for (qsizetype i = 0; i < whole.size(); ++i) {
+                QCOMPARE(cut[i].id, whole[i].id);
+                QCOMPARE(cut[i].timestamp, whole[i].timestamp);
+                QCOMPARE(cut[i].text, whole[i].text.left(textLimit));
+            }
+        }
+    }
 }
 
 void HistoryStoreTest::searchFindsWhatAScanFinds_data()
