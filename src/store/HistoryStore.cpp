@@ -522,6 +522,9 @@ QStringList companionFiles(const QString &path)
 
 struct HistoryStore::Private
 {
+    // Rows a search found, each as (timestamp, rowid).
+    using Found = std::vector<std::pair<qint64, qint64>>;
+
     sqlite3 *db = nullptr;
     QString path;
     // The main store's workers; null on their own connections.
@@ -699,25 +702,25 @@ struct HistoryStore::Private
         return false;
     }
 
-    // Walks the history in order, reading `columns` (rowid first) of each
-    // row, and returns the rowids of the first `limit` (all when negative)
-    // rows that pass, going on while goOn(rows read, rows passed).
+    // Walks the history in order, reading rowid, timestamp and then
+    // `columns` of each row, and returns the first `limit` (all when
+    // negative) rows that pass, going on while goOn(rows read, rows passed).
     template<typename GoOn, typename Passes>
-    std::vector<qint64> walk(const char *columns, SortOrder order, int limit, GoOn goOn, Passes passes) const
+    Found walk(const char *columns, SortOrder order, int limit, GoOn goOn, Passes passes) const
     {
-        const QByteArray sql = QByteArray("SELECT ") + columns + " FROM ClipboardItem" + orderBy(order);
+        const QByteArray sql = QByteArray("SELECT rowid, timestamp") + columns + " FROM ClipboardItem" + orderBy(order);
         SqliteStatement statement(db, sql.constData());
-        std::vector<qint64> rowids;
+        Found found;
         int step = SQLITE_DONE;
-        for (qint64 read = 0; (limit < 0 || rowids.size() < size_t(limit)) && goOn(read, qint64(rowids.size())); ++read) {
+        for (qint64 read = 0; (limit < 0 || found.size() < size_t(limit)) && goOn(read, qint64(found.size())); ++read) {
             if ((step = statement.step()) != SQLITE_ROW)
                 break;
             if (passes(statement))
-                rowids.push_back(statement.int64(0));
+                found.emplace_back(statement.int64(1), statement.int64(0));
         }
         if (step != SQLITE_ROW && step != SQLITE_DONE)
             reportReadFailure(statement);
-        return rowids;
+        return found;
     }
 
     // The first column of every row, read as integers.
@@ -781,10 +784,10 @@ struct HistoryStore::Private
 
     // The first `limit` (all when negative) of rowids in the given order,
     // found by looking up the timestamp of each.
-    std::vector<qint64> sortedFirst(const std::vector<qint64> &rowids, SortOrder order, int limit) const
+    Found sortedFirst(const std::vector<qint64> &rowids, SortOrder order, int limit) const
     {
         SqliteStatement statement(db, "SELECT timestamp FROM ClipboardItem WHERE rowid = ?1");
-        std::vector<std::pair<qint64, qint64>> keyed; // timestamp, rowid
+        Found keyed;
         keyed.reserve(rowids.size());
         for (const qint64 rowid : rowids) {
             statement.reset();
@@ -798,11 +801,11 @@ struct HistoryStore::Private
     // The first `limit` (all when negative) rows in the given order whose
     // key holds needle, read in the table's own order, which reads the file
     // front to back.
-    std::vector<qint64> scannedFirst(const QByteArray &needle, SortOrder order, int limit) const
+    Found scannedFirst(const QByteArray &needle, SortOrder order, int limit) const
     {
         const QByteArray sql = QByteArray("SELECT timestamp, rowid, ") + kKeyColumn + " FROM ClipboardItem";
         SqliteStatement statement(db, sql.constData());
-        std::vector<std::pair<qint64, qint64>> keyed; // timestamp, rowid
+        Found keyed;
         int step;
         while ((step = statement.step()) == SQLITE_ROW) {
             if (containsBytes(statement.bytes(2), needle))
@@ -813,9 +816,8 @@ struct HistoryStore::Private
         return firstInOrder(std::move(keyed), order, limit);
     }
 
-    // The rowids of the first `limit` (all when negative) of (timestamp,
-    // rowid) pairs in the given order.
-    static std::vector<qint64> firstInOrder(std::vector<std::pair<qint64, qint64>> keyed, SortOrder order, int limit)
+    // The first `limit` (all when negative) of found rows in the given order.
+    static Found firstInOrder(Found keyed, SortOrder order, int limit)
     {
         if (order == SortOrder::Ascending)
             std::sort(keyed.begin(), keyed.end());
@@ -823,22 +825,18 @@ struct HistoryStore::Private
             std::sort(keyed.begin(), keyed.end(), std::greater<>());
         if (limit >= 0 && keyed.size() > size_t(limit))
             keyed.resize(size_t(limit));
-        std::vector<qint64> first;
-        first.reserve(keyed.size());
-        for (const auto &[timestamp, rowid] : keyed)
-            first.push_back(rowid);
-        return first;
+        return keyed;
     }
 
     // The rows as items; with textLimit >= 0 their texts are cut as
     // search() tells.
-    QList<ClipboardItem> itemsOf(const std::vector<qint64> &rowids, qsizetype textLimit) const
+    QList<ClipboardItem> itemsOf(const Found &found, qsizetype textLimit) const
     {
         if (textLimit < 0) {
             const QByteArray sql = kColumns + QByteArray(" WHERE rowid = ?1");
             SqliteStatement statement(db, sql.constData());
             QList<ClipboardItem> items;
-            for (const qint64 rowid : rowids) {
+            for (const auto &[timestamp, rowid] : found) {
                 statement.reset();
                 statement.bind(1, rowid);
                 if (firstRow(statement))
@@ -849,10 +847,12 @@ struct HistoryStore::Private
 
         // The text is read through a blob handle, which reads only the
         // pages of the bytes asked for; a column read would load it whole.
-        SqliteStatement statement(db, "SELECT id, timestamp FROM ClipboardItem WHERE rowid = ?1");
+        // Only id is read from the row: it comes before the text, while a
+        // column after it would take a walk through all of the text's pages.
+        SqliteStatement statement(db, "SELECT id FROM ClipboardItem WHERE rowid = ?1");
         std::unique_ptr<sqlite3_blob, decltype(&sqlite3_blob_close)> blob(nullptr, &sqlite3_blob_close);
         QList<ClipboardItem> items;
-        for (const qint64 rowid : rowids) {
+        for (const auto &[timestamp, rowid] : found) {
             statement.reset();
             statement.bind(1, rowid);
             if (!firstRow(statement))
@@ -885,7 +885,7 @@ struct HistoryStore::Private
                 if (start > 0)
                     bytes.truncate(start - 1);
             }
-            items.append(ClipboardItem{statement.text(0), QString::fromUtf8(bytes).left(textLimit), statement.int64(1)});
+            items.append(ClipboardItem{statement.text(0), QString::fromUtf8(bytes).left(textLimit), timestamp});
         }
         return items;
     }
@@ -1160,10 +1160,9 @@ QList<ClipboardItem> HistoryStore::search(const QString &query, SortOrder order,
         return {};
     const QString key = searchKey(query);
     if (key.isEmpty() && textLimit >= 0) {
-        const QByteArray sql = QByteArray("SELECT rowid FROM ClipboardItem") + orderBy(order) + " LIMIT ?1";
-        SqliteStatement statement(d->db, sql.constData());
-        statement.bind(1, qint64(limit < 0 ? -1 : limit));
-        return d->itemsOf(d->integers(statement), textLimit);
+        const auto everyRow = [](const SqliteStatement &) { return true; };
+        const auto throughout = [](qint64, qint64) { return true; };
+        return d->itemsOf(d->walk("", order, limit, throughout, everyRow), textLimit);
     }
     if (key.isEmpty()) {
         const QByteArray sql = kColumns + QByteArray(orderBy(order)) + " LIMIT ?1";
@@ -1184,9 +1183,9 @@ QList<ClipboardItem> HistoryStore::search(const QString &query, SortOrder order,
         const auto promising = [limit](qint64 read, qint64 found) {
             return read < kKeysReadFirst || read * limit <= found * kKeysReadAtMost;
         };
-        const auto holdsKey = [&](const SqliteStatement &row) { return containsBytes(row.bytes(1), needle); };
-        const QByteArray columns = QByteArray("rowid, ") + kKeyColumn;
-        const std::vector<qint64> first = d->walk(columns.constData(), order, limit, promising, holdsKey);
+        const auto holdsKey = [&](const SqliteStatement &row) { return containsBytes(row.bytes(2), needle); };
+        const QByteArray columns = QByteArray(", ") + kKeyColumn;
+        const Private::Found first = d->walk(columns.constData(), order, limit, promising, holdsKey);
         if (first.size() == size_t(limit))
             return d->itemsOf(first, textLimit);
     }
@@ -1209,7 +1208,7 @@ QList<ClipboardItem> HistoryStore::search(const QString &query, SortOrder order,
     const auto matching = [&](const SqliteStatement &row) {
         return std::binary_search(matches.begin(), matches.end(), row.int64(0));
     };
-    return d->itemsOf(d->walk("rowid", order, limit, throughout, matching), textLimit);
+    return d->itemsOf(d->walk("", order, limit, throughout, matching), textLimit);
 }
 
 QString HistoryStore::searchKey(const QString &text)
