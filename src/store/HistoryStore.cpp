@@ -866,8 +866,10 @@ struct HistoryStore::Private
                 blob.reset(opened);
             }
             if (status != SQLITE_OK) {
-                Console::line(QStringLiteral("✗ Cannot read the clipboard history: %1")
-                                  .arg(QString::fromUtf8(sqlite3_errmsg(db))));
+                // SQLITE_ERROR: the row went since it was found, as above.
+                if (status != SQLITE_ERROR)
+                    Console::line(QStringLiteral("✗ Cannot read the clipboard history: %1")
+                                      .arg(QString::fromUtf8(sqlite3_errmsg(db))));
                 blob.reset(); // a handle whose reopen failed is of no further use
                 continue;
             }
