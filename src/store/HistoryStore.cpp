@@ -1161,22 +1161,10 @@ QList<ClipboardItem> HistoryStore::search(const QString &query, SortOrder order,
     if (limit == 0)
         return {};
     const QString key = searchKey(query);
-    if (key.isEmpty() && textLimit >= 0) {
-        const auto everyRow = [](const SqliteStatement &) { return true; };
-        const auto throughout = [](qint64, qint64) { return true; };
-        return d->itemsOf(d->walk("", order, limit, throughout, everyRow), textLimit);
-    }
+    const auto throughout = [](qint64, qint64) { return true; };
     if (key.isEmpty()) {
-        const QByteArray sql = kColumns + QByteArray(orderBy(order)) + " LIMIT ?1";
-        SqliteStatement statement(d->db, sql.constData());
-        statement.bind(1, qint64(limit < 0 ? -1 : limit));
-        QList<ClipboardItem> items;
-        int step;
-        while ((step = statement.step()) == SQLITE_ROW)
-            items.append(Private::item(statement));
-        if (step != SQLITE_DONE)
-            Private::reportReadFailure(statement);
-        return items;
+        const auto everyRow = [](const SqliteStatement &) { return true; };
+        return d->itemsOf(d->walk("", order, limit, throughout, everyRow), textLimit);
     }
 
     // A common key has `limit` matches among the first keys in order.
@@ -1206,7 +1194,6 @@ QList<ClipboardItem> HistoryStore::search(const QString &query, SortOrder order,
         return {};
     if (limit < 0 || matches.size() <= kFewMatches)
         return d->itemsOf(d->sortedFirst(matches, order, limit), textLimit);
-    const auto throughout = [](qint64, qint64) { return true; };
     const auto matching = [&](const SqliteStatement &row) {
         return std::binary_search(matches.begin(), matches.end(), row.int64(0));
     };
