@@ -493,11 +493,12 @@ CompareBench::WindowFigures CompareBench::window(BenchedApp &app, TallyclipBench
     if (managed < 0)
         return figures;
     figures.managedMs = managed - opened;
-    if (probed)
-        figures.blockMs = probed->longestStall();
-
     // Keys typed next go to the window only if it has the focus.
     figures.focused = benchWaitUntil([&] { return m_x->activeWindow() == id; }, 2000, 20);
+    // The list fills when the store has answered, which may be after the window is managed.
+    benchPause(300);
+    if (probed)
+        figures.blockMs = probed->longestStall();
     const QRect geometry = m_x->geometry(id);
     if (!figures.focused || !geometry.isValid()) {
         m_x->key(kHistoryKey);
@@ -840,13 +841,10 @@ void CompareBench::largeCopies()
             [&](int n) { return console.timeOf(console.find(TallyclipBench::kIngestLine, n + 1)); }, m_probed.get()));
     }
     const LargePaste paste = largePaste();
-    // The history window opened with the 100 MB entry at the top of its list, then closed.
-    m_probed->longestStall();
-    m_x->key(kHistoryKey);
-    benchPause(1500);
-    const double windowStallMs = m_probed->longestStall();
-    m_x->key(kHistoryKey);
-    benchPause(500);
+    // The history window opened with the 100 MB entry at the top of its list, searched, then closed.
+    const WindowFigures bigWindow = window(*m_probed, m_probed.get());
+    const double windowStallMs = bigWindow.blockMs;
+    const double searchStallMs = maximum(bigWindow.keyBlockMs);
     keepTargetInFront();
     QStringList warnings;
     for (qsizetype i = firstLine; i < console.lines().size(); ++i) {
@@ -875,6 +873,7 @@ void CompareBench::largeCopies()
         m_stalls.append({QStringLiteral("copy of ") + sizes.at(i).label, tallyclip.at(i).stallMs});
     m_stalls.append({QStringLiteral("paste of the 100 MB entry"), paste.stallMs});
     m_stalls.append({QStringLiteral("history window opened with the 100 MB entry listed"), windowStallMs});
+    m_stalls.append({QStringLiteral("search keystroke with the 100 MB entry listed, slowest"), searchStallMs});
     m_report.addSection(QStringLiteral("Large copies"),
                         QStringLiteral("Texts of 2 and 20 MB whose accents are stored decomposed (letter, then "
                                        "combining mark), then a 10 MB and a 100 MB text (paragraphs and code, UTF-8), "
@@ -896,6 +895,8 @@ void CompareBench::largeCopies()
     m_report.addRow(QStringLiteral("Paste of the 100 MB entry: longest event-loop stall (ms)"), paste.stallMs, -1, 1);
     m_report.addRow(QStringLiteral("History window opened with the 100 MB entry listed: longest event-loop stall (ms)"),
                     windowStallMs, -1, 1);
+    m_report.addRow(QStringLiteral("Search keystrokes with the 100 MB entry listed: longest event-loop stall, slowest key (ms)"),
+                    searchStallMs, -1, 1);
     m_report.addNote(QStringLiteral("The paste: Tallyclip's quick-paste hot key (Ctrl+Shift+1, the newest entry) with a "
                                     "window in front that ignores the key (xmessage), then `xclip -o` reads the whole "
                                     "text from Tallyclip as a pasting application would; the stall covers both and "

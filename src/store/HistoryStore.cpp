@@ -984,16 +984,21 @@ void HistoryStore::read(QObject *context, std::function<void(HistoryStore &)> re
 
 void HistoryStore::waitForWrites()
 {
-    d->writer->waitUntilIdle();
-    d->reader->waitUntilIdle();
-    deliverWork();
+    // What is delivered may queue more, as a view reading again after a commit.
+    do {
+        d->writer->waitUntilIdle();
+        d->reader->waitUntilIdle();
+    } while (deliverWork());
 }
 
-void HistoryStore::deliverWork()
+bool HistoryStore::deliverWork()
 {
-    d->reader->deliver();
-    if (d->writer->deliver())
+    bool written = false;
+    const bool readsDelivered = d->reader->deliver(&written);
+    const bool writesDelivered = d->writer->deliver(&written);
+    if (written)
         emit committed();
+    return readsDelivered || writesDelivered;
 }
 
 bool HistoryStore::write(const std::function<void()> &body, QString *error)

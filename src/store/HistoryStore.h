@@ -46,8 +46,8 @@ public:
     // context is gone). For reads that grow with a text, such as a large
     // entry's text.
     void read(QObject *context, std::function<void(HistoryStore &reader)> read, std::function<void()> done);
-    // Blocks until every change and read queued so far is done and its done
-    // has run: for leaving and for tests.
+    // Blocks until every change and read is done and its done has run,
+    // including those queued by the dones: for leaving and for tests.
     void waitForWrites();
 
     // Runs body in one transaction, committed as a whole or rolled back.
@@ -107,7 +107,8 @@ private:
     // One connection, without a writer of its own.
     static std::unique_ptr<HistoryStore> openConnection(const QString &path, QString *error);
     HistoryStore(sqlite3 *db, const QString &path);
-    void deliverWork();
+    // Runs the done of finished work; false when there was none.
+    bool deliverWork();
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -88,18 +88,17 @@ void HistoryWorker::waitUntilIdle()
     m_idle.wait(lock, [this] { return m_queue.empty() && !m_busy; });
 }
 
-bool HistoryWorker::deliver()
+bool HistoryWorker::deliver(bool *written)
 {
     std::deque<Job> done;
     {
         std::lock_guard lock(m_lock);
         done.swap(m_done);
     }
-    bool anyWritten = false;
     for (Job &job : done) {
-        anyWritten = anyWritten || (m_kind == Kind::Writer && job.written);
+        *written = *written || (m_kind == Kind::Writer && job.written);
         if (job.done && job.context)
             job.done(job.written, job.error);
     }
-    return anyWritten;
+    return !done.empty();
 }

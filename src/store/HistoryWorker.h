@@ -37,9 +37,9 @@ public:
     void submit(QObject *context, Change change, Done done);
     // Blocks until every change submitted so far has been carried out.
     void waitUntilIdle();
-    // Runs the done of every finished change, in order; true when the
-    // writer wrote any of them.
-    bool deliver();
+    // Runs the done of every finished change, in order. Returns whether
+    // there were any; written learns whether the writer wrote any of them.
+    bool deliver(bool *written);
 
 private:
     struct Job

@@ -48,13 +48,13 @@ ClipboardViewModel::ClipboardViewModel(QObject *parent)
     m_allowDuplicatesDefault = defaults.readAllowDuplicates();
 
     // Every committed write, whoever made it, can change the list.
-    connect(&m_store, &HistoryStore::committed, this, &ClipboardViewModel::itemsChanged);
+    connect(&m_store, &HistoryStore::committed, this, &ClipboardViewModel::requestItems);
     connect(&SettingsStore::standard(), &SettingsStore::changed, this, [this](const QString &key) {
         if (!isShownOption(key))
             return;
         emit changed();
         if (key == SettingsKey::sortAsc)
-            emit itemsChanged();
+            requestItems();
     });
 
     NotificationCenter &center = NotificationCenter::instance();
@@ -63,6 +63,7 @@ ClipboardViewModel::ClipboardViewModel(QObject *parent)
     center.observe(Notification::FocusSearchField, this, [this] { handleFocusSearchField(); });
     // Posted once the writer has applied an append.
     center.observe(Notification::AppendModeItemUpdated, this, [this] { pulseAppendModeIndicator(); });
+    requestItems();
 }
 
 bool ClipboardViewModel::isEditing() const
@@ -168,7 +169,7 @@ void ClipboardViewModel::setSearchText(const QString &text)
         return;
     m_searchText = text;
     emit changed();
-    emit itemsChanged();
+    requestItems();
 }
 
 bool ClipboardViewModel::searchFieldFocused() const
@@ -219,16 +220,41 @@ QString ClipboardViewModel::toggleActionsPanelShortcut() const
 
 QList<ClipboardItem> ClipboardViewModel::filteredItems() const
 {
+    return m_items;
+}
+
+bool ClipboardViewModel::itemsLoaded() const
+{
+    return m_itemsLoaded;
+}
+
+void ClipboardViewModel::requestItems()
+{
     // Blankness is judged on the trimmed text, but the match keeps the spaces
     // the user typed.
     const QString query = m_searchText.trimmed().isEmpty() ? QString() : m_searchText;
     const bool ascending = sortAscending();
+    const SortOrder order = ascending ? SortOrder::Ascending : SortOrder::Descending;
     Console::line(QStringLiteral("ClipboardView sortAsc ")
                   + QLatin1String(ascending ? "true" : "false"));
-    // Only the start of each text is read: what a row shows, and one
-    // character more to tell that more follows.
-    return m_store.search(query, ascending ? SortOrder::Ascending : SortOrder::Descending, shownLimit,
-                          HistoryRow::previewCharacters + 1);
+    const quint64 lookup = ++*m_latestLookup;
+    auto found = std::make_shared<QList<ClipboardItem>>();
+    m_store.read(
+        this,
+        [latest = m_latestLookup, lookup, query, order, found](HistoryStore &reader) {
+            if (*latest != lookup)
+                return;
+            // Only the start of each text is read: what a row shows, and one
+            // character more to tell that more follows.
+            *found = reader.search(query, order, shownLimit, HistoryRow::previewCharacters + 1);
+        },
+        [this, lookup, found] {
+            if (*m_latestLookup != lookup)
+                return;
+            m_items = std::move(*found);
+            m_itemsLoaded = true;
+            emit itemsChanged();
+        });
 }
 
 void ClipboardViewModel::requestDelete(const ClipboardItem &item)

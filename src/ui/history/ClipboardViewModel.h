@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <atomic>
+#include <memory>
 #include <optional>
 
 class HistoryStore;
@@ -66,7 +68,12 @@ public:
     // search text (ignoring case and how accented letters are spelled),
     // newest first unless the order is ascending. A search text that is blank
     // once trimmed shows every entry; otherwise it matches untrimmed.
+    // They are looked up on the store's reader, after every change that can
+    // alter them; this is the answer to the latest lookup, empty before the
+    // first. itemsChanged() tells of a new answer.
     QList<ClipboardItem> filteredItems() const;
+    // The first answer has come.
+    bool itemsLoaded() const;
 
     // A row's delete button: asks first when delete confirmation is on.
     void requestDelete(const ClipboardItem &item);
@@ -88,13 +95,16 @@ public:
 signals:
     // Any state change; views redraw from the model.
     void changed();
-    // What filteredItems() returns may have changed (a committed write, the
-    // search text, the order).
+    // filteredItems() holds a new answer.
     void itemsChanged();
     // The search field should take the keyboard focus, even when it has it.
     void searchFieldFocusRequested();
 
 private:
+    // Looks the shown entries up again: a committed write, the search text or
+    // the order changed. A lookup still queued when a newer one is asked for
+    // is skipped, so typing never waits on searches for what it replaced.
+    void requestItems();
     // Asks "Delete Item?" and carries out the answer.
     void confirmDeletion();
     void setAppendModeIndicatorScale(double scale);
@@ -103,6 +113,10 @@ private:
     void deleteEntries(const QStringList &ids);
 
     HistoryStore &m_store;
+    QList<ClipboardItem> m_items;
+    bool m_itemsLoaded = false;
+    // The number of the latest lookup, shared with the reader's thread.
+    std::shared_ptr<std::atomic<quint64>> m_latestLookup = std::make_shared<std::atomic<quint64>>(0);
     bool m_isEditing = false;
     bool m_isSelectionMode = false;
     QSet<QString> m_selectedItems;

@@ -64,12 +64,14 @@ HistoryListArea::HistoryListArea(ClipboardViewModel &model, QWidget *parent)
     connect(&m_model, &ClipboardViewModel::itemsChanged, this, &HistoryListArea::refreshItems);
     connect(&m_model, &ClipboardViewModel::changed, this, &HistoryListArea::sync);
     sync();
-    refreshItems();
+    // Until the first lookup has answered, the list stays blank rather than
+    // claiming there is nothing.
+    if (m_model.itemsLoaded())
+        refreshItems();
 }
 
 void HistoryListArea::refreshItems()
 {
-    // One query per change: it prints its console line once.
     const QList<ClipboardItem> items = m_model.filteredItems();
     m_list->setItems(items);
     m_layers->setCurrentWidget(items.isEmpty() ? m_emptyState : m_list);

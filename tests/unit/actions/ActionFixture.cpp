@@ -34,4 +34,6 @@ void ActionFixture::addEntries(const QStringList &texts)
         for (const QString &text : texts)
             store->add(ClipboardItem::create(text));
     });
+    // The history view lists them again before the test goes on.
+    store->waitForWrites();
 }

@@ -110,9 +110,9 @@ void ActionPanelModelTest::performAction_data()
     QTest::addColumn<QStringList>("lines");
 
     QTest::newRow("order ascending") << ActionType::orderAsc << SettingsKey::sortAsc << "missing" << "true"
-                                     << QStringList{"Sort: Ascending"};
+                                     << QStringList{"ClipboardView sortAsc true", "Sort: Ascending"};
     QTest::newRow("order descending") << ActionType::orderDesc << SettingsKey::sortAsc << "true" << "false"
-                                      << QStringList{"Sort: Descending"};
+                                      << QStringList{"ClipboardView sortAsc false", "Sort: Descending"};
     QTest::newRow("delete confirmation on") << ActionType::deleteConfirmation << SettingsKey::deleteConfirmation
                                             << "missing" << "true" << QStringList{};
     QTest::newRow("delete confirmation off") << ActionType::deleteConfirmation << SettingsKey::deleteConfirmation
@@ -206,8 +206,9 @@ void ActionPanelModelTest::deleteAllAsksWhenConfirmationIsOn()
     QVERIFY(alert.warning);
     QCOMPARE(entriesWhileOpen, 1);
     QCOMPARE(world.entryCount(), deleted ? 0 : 1);
+    // The history view lists the entries again after the deletion.
     QCOMPARE(world.console.lines(),
-             deleted ? QStringList{QStringLiteral("All clipboard items deleted")} : QStringList{});
+             (deleted ? QStringList{"All clipboard items deleted", "ClipboardView sortAsc false"} : QStringList{}));
     QCOMPARE(world.history->actionSearchText(), QString());
     QVERIFY(!world.history->showEditSheet());
 }
@@ -230,7 +231,7 @@ void ActionPanelModelTest::deleteAllAnswerHonouredWhenThePanelGoesDuringTheAlert
     panel->performAction(actionOf(*panel, ActionType::deleteAll));
 
     QCOMPARE(world.entryCount(), 0);
-    QCOMPARE(world.console.lines(), QStringList{QStringLiteral("All clipboard items deleted")});
+    QCOMPARE(world.console.lines(), (QStringList{"All clipboard items deleted", "ClipboardView sortAsc false"}));
     QVERIFY(!world.history->showEditSheet());
 }
 

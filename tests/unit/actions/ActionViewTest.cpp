@@ -258,7 +258,8 @@ void ActionViewTest::panelDeletedWhileTheDeleteAllAlertIsOpen()
 
     QVERIFY(host.view.isNull());
     QCOMPARE(world.entryCount(), 0);
-    QCOMPARE(world.console.lines(), (QStringList{"keyDown 0", "All clipboard items deleted"}));
+    QCOMPARE(world.console.lines(),
+             (QStringList{"keyDown 0", "All clipboard items deleted", "ClipboardView sortAsc false"}));
 }
 
 void ActionViewTest::rowsFollowTheSettingsAndBindings()

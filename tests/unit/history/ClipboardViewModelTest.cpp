@@ -93,7 +93,9 @@ class ClipboardViewModelTest : public QObject
 private slots:
     void filter_data();
     void filter();
-    void filterPrintsOneLinePerEvaluation();
+    void filterPrintsOneLinePerLookup();
+    void onlyTheLatestLookupIsShown();
+    void nothingIsListedBeforeTheFirstAnswer();
     void bindingDefaultIsFixedWhenTheModelIsMade();
     void orderChangeRefreshesTheList();
 
@@ -185,19 +187,50 @@ void ClipboardViewModelTest::filter()
     fixture.addEntries(entries);
     ClipboardViewModel model;
     model.setSearchText(search);
+    fixture.settle();
     QCOMPARE(texts(model.filteredItems()), expected);
 }
 
-void ClipboardViewModelTest::filterPrintsOneLinePerEvaluation()
+void ClipboardViewModelTest::filterPrintsOneLinePerLookup()
 {
     HistoryFixture fixture;
     fixture.addEntries({"secret text"});
-    ClipboardViewModel model;
     ConsoleCapture console;
-    model.filteredItems();
+    ClipboardViewModel model;
     fixture.settings.setBool(SettingsKey::sortAsc, true);
-    model.filteredItems();
+    fixture.settle();
     QCOMPARE(console.lines(), (QStringList{"ClipboardView sortAsc false", "ClipboardView sortAsc true"}));
+}
+
+void ClipboardViewModelTest::onlyTheLatestLookupIsShown()
+{
+    HistoryFixture fixture;
+    fixture.addEntries({"apple", "apricot", "banana"});
+    ClipboardViewModel model;
+    fixture.settle();
+    QVERIFY(model.itemsLoaded());
+    QSignalSpy items(&model, &ClipboardViewModel::itemsChanged);
+    // Typed faster than the reader answers: the lookups for what was replaced
+    // never reach the list.
+    model.setSearchText(QStringLiteral("a"));
+    model.setSearchText(QStringLiteral("ap"));
+    model.setSearchText(QStringLiteral("apr"));
+    QCOMPARE(items.size(), 0);
+    fixture.settle();
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(texts(model.filteredItems()), QStringList{"apricot"});
+}
+
+void ClipboardViewModelTest::nothingIsListedBeforeTheFirstAnswer()
+{
+    HistoryFixture fixture;
+    fixture.addEntries({"one"});
+    ClipboardViewModel model;
+    QVERIFY(!model.itemsLoaded());
+    QVERIFY(model.filteredItems().isEmpty());
+    fixture.settle();
+    QVERIFY(model.itemsLoaded());
+    QCOMPARE(texts(model.filteredItems()), QStringList{"one"});
 }
 
 void ClipboardViewModelTest::bindingDefaultIsFixedWhenTheModelIsMade()
@@ -222,15 +255,19 @@ void ClipboardViewModelTest::orderChangeRefreshesTheList()
     HistoryFixture fixture;
     fixture.addEntries({"old", "new"});
     ClipboardViewModel model;
+    fixture.settle();
     QSignalSpy items(&model, &ClipboardViewModel::itemsChanged);
     QSignalSpy changed(&model, &ClipboardViewModel::changed);
     fixture.settings.setBool(SettingsKey::sortAsc, true);
+    fixture.settle();
     QCOMPARE(items.size(), 1);
     QCOMPARE(texts(model.filteredItems()), (QStringList{"old", "new"}));
     fixture.settings.setBool(SettingsKey::deleteConfirmation, true);
+    fixture.settle();
     QCOMPARE(items.size(), 1); // shown by the indicators, not by the list
     QVERIFY(changed.size() >= 2);
     fixture.settings.setBool(SettingsKey::copyWhenHidden, false); // not shown by the view
+    fixture.settle();
     QCOMPARE(items.size(), 1);
 }
 
@@ -422,7 +459,8 @@ void ClipboardViewModelTest::entryDeletedElsewhereWhileItsAlertIsOpen()
     QCOMPARE(fixture.storedIds(), QStringList{"B"});
     QVERIFY(!model.itemToDelete());
     QVERIFY(!model.showDeleteConfirmation());
-    QVERIFY(console.lines().isEmpty());
+    // Only the list's own lookups speak.
+    QCOMPARE(console.lines().filter(QStringLiteral("ClipboardView sortAsc")), console.lines());
     QVERIFY(refreshed.size() >= 1);
 }
 
@@ -447,6 +485,7 @@ void ClipboardViewModelTest::failedDeletionsAreDroppedQuietly()
     fixture.settings.setBool(SettingsKey::deleteConfirmation, true);
     const QList<ClipboardItem> items = fixture.addEntries({"a", "b"}, {"A", "B"});
     ClipboardViewModel model;
+    fixture.settle();
     refuseDeletions(fixture.home.historyFile());
     fixture.platform.alerts.defaultAnswer = 0;
     ConsoleCapture console;
@@ -487,8 +526,10 @@ void ClipboardViewModelTest::externalCommitRefreshesTheList()
 {
     HistoryFixture fixture;
     ClipboardViewModel model;
+    fixture.settle();
     QSignalSpy refreshed(&model, &ClipboardViewModel::itemsChanged);
     fixture.addEntries({"from ingest"});
+    fixture.settle();
     QCOMPARE(refreshed.size(), 1);
     QCOMPARE(texts(model.filteredItems()), QStringList{"from ingest"});
 }
@@ -563,6 +604,7 @@ void ClipboardViewModelTest::appendPulseInsideTheIngestTransactionDoesNotWrite()
     fixture.settings.setBool(SettingsKey::appendMode, true);
     const QList<ClipboardItem> items = fixture.addEntries({"first"});
     ClipboardViewModel model;
+    fixture.settle();
     QSignalSpy refreshed(&model, &ClipboardViewModel::itemsChanged);
     ConsoleCapture console;
     const bool committed = fixture.store->write([&] {
@@ -572,8 +614,9 @@ void ClipboardViewModelTest::appendPulseInsideTheIngestTransactionDoesNotWrite()
         QCOMPARE(refreshed.size(), 0); // nothing is read or written before the commit
     });
     QVERIFY(committed);
+    fixture.settle();
     QCOMPARE(refreshed.size(), 1);
-    QVERIFY(console.lines().isEmpty());
+    QCOMPARE(console.lines(), QStringList{"ClipboardView sortAsc false"});
     QCOMPARE(texts(model.filteredItems()), QStringList{"first\nsecond"});
 }
 

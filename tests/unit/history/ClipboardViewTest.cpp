@@ -74,6 +74,7 @@ private slots:
     void showsTheFirstFifteenNumbered();
     void rowsKeepTheirIdentity();
     void externalCommitAddsTheRowWithoutRefresh();
+    void blankUntilTheFirstAnswer();
     void emptyState_data();
     void emptyState();
     void copiedAndTypedTextIsPlainText();
@@ -113,6 +114,7 @@ void ClipboardViewTest::fixedFrameKeepsTheBottomBarWhole()
     fixture.settings.setBool(SettingsKey::deleteConfirmation, true);
     fixture.addEntries(QStringList(20, QStringLiteral("line one\nline two")));
     ClipboardView view;
+    fixture.settle();
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QCOMPARE(view.size(), QSize(340, 470));
@@ -131,6 +133,7 @@ void ClipboardViewTest::showsTheFirstFifteenNumbered()
         texts.append(QStringLiteral("entry %1").arg(n));
     fixture.addEntries(texts);
     ClipboardView view;
+    fixture.settle();
     const QList<HistoryRow *> rows = rowsOf(view);
     QCOMPARE(rows.size(), 15);
     for (int i = 0; i < rows.size(); ++i) {
@@ -139,6 +142,7 @@ void ClipboardViewTest::showsTheFirstFifteenNumbered()
     }
     // The 16th comes in when a shown one goes.
     fixture.store->write([&] { fixture.store->remove(rows.at(3)->id()); });
+    fixture.settle();
     QCOMPARE(rowsOf(view).size(), 15);
     QCOMPARE(rowsOf(view).last()->item().text, QStringLiteral("entry 5"));
 }
@@ -148,6 +152,7 @@ void ClipboardViewTest::rowsKeepTheirIdentity()
     HistoryFixture fixture;
     fixture.addEntries({"a", "b"}, {"A", "B"});
     ClipboardView view;
+    fixture.settle();
     view.show();
     HistoryRow *rowA = rowsOf(view).at(1);
     QCOMPARE(rowA->id(), QStringLiteral("A"));
@@ -157,6 +162,7 @@ void ClipboardViewTest::rowsKeepTheirIdentity()
     QCOMPARE(rowA->numberLabel()->text(), QStringLiteral("3."));
     // Append mode extends an entry in place.
     fixture.store->write([&] { fixture.store->update(QStringLiteral("A"), QStringLiteral("a\nmore"), 1); });
+    fixture.settle();
     QCOMPARE(rowA->textLabel()->text(), QStringLiteral("a\nmore"));
 }
 
@@ -164,11 +170,24 @@ void ClipboardViewTest::externalCommitAddsTheRowWithoutRefresh()
 {
     HistoryFixture fixture;
     ClipboardView view;
+    fixture.settle();
     view.show();
     QVERIFY(showsEmptyState(view));
     fixture.addEntries({"copied elsewhere"});
     QCOMPARE(shownTexts(view), QStringList{"copied elsewhere"});
     QVERIFY(!showsEmptyState(view));
+}
+
+void ClipboardViewTest::blankUntilTheFirstAnswer()
+{
+    HistoryFixture fixture;
+    fixture.addEntries({"a"});
+    ClipboardView view;
+    // Neither rows nor a claim that there are none before the reader answers.
+    QVERIFY(rowsOf(view).isEmpty());
+    QVERIFY(view.listArea()->emptyState()->isHidden());
+    fixture.settle();
+    QCOMPARE(shownTexts(view), QStringList{"a"});
 }
 
 void ClipboardViewTest::emptyState_data()
@@ -194,8 +213,10 @@ void ClipboardViewTest::emptyState()
     HistoryFixture fixture;
     fixture.addEntries(entries);
     ClipboardView view;
+    fixture.settle();
     view.show();
     view.searchField()->setText(search);
+    fixture.settle();
     QCOMPARE(showsEmptyState(view), empty);
     QCOMPARE(view.listArea()->emptyTitle()->text(), QStringLiteral("No items yet"));
     QCOMPARE(view.listArea()->emptyMessage()->text(), message);
@@ -207,11 +228,13 @@ void ClipboardViewTest::copiedAndTypedTextIsPlainText()
     const QString markup = QStringLiteral("<b>bold</b> &amp; <img src=x>");
     fixture.addEntries({markup});
     ClipboardView view;
+    fixture.settle();
     view.show();
     QLabel *text = rowsOf(view).at(0)->textLabel();
     QCOMPARE(text->textFormat(), Qt::PlainText);
     QCOMPARE(text->text(), markup);
     view.searchField()->setText(QStringLiteral("<i>nothing</i>"));
+    fixture.settle();
     QCOMPARE(view.listArea()->emptyMessage()->textFormat(), Qt::PlainText);
     QCOMPARE(view.listArea()->emptyMessage()->text(), QStringLiteral("No results for '<i>nothing</i>'"));
 }
@@ -262,6 +285,7 @@ void ClipboardViewTest::hugeEntryIsLaidOutFromItsStartOnly()
     HistoryFixture fixture;
     fixture.addEntries({huge});
     ClipboardView view;
+    fixture.settle();
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     timer.restart();
@@ -299,6 +323,7 @@ void ClipboardViewTest::indicators()
 
     HistoryFixture fixture;
     ClipboardView view;
+    fixture.settle();
     view.show();
     // Changed after the view was made, as the actions panel changes them.
     for (const QString &key : on)
@@ -318,6 +343,7 @@ void ClipboardViewTest::bottomBarFollowsTheSelectionState()
     HistoryFixture fixture;
     fixture.addEntries({"a"}, {"A"});
     ClipboardView view;
+    fixture.settle();
     view.show();
     ClipboardViewModel &model = view.model();
     BottomBar *bar = view.bottomBar();
@@ -356,6 +382,7 @@ void ClipboardViewTest::barClickTogglesTheActionsPanel()
 {
     HistoryFixture fixture;
     ClipboardView view;
+    fixture.settle();
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     BottomBar *bar = view.bottomBar();
@@ -385,6 +412,7 @@ void ClipboardViewTest::hoverLightsTheActionsControl()
 {
     HistoryFixture fixture;
     ClipboardView view;
+    fixture.settle();
     view.show();
     QWidget *row = view.bottomBar()->browsingRow();
     QEvent enter(QEvent::Enter);
@@ -399,6 +427,7 @@ void ClipboardViewTest::closeAndGearCallTheWindows()
 {
     HistoryFixture fixture;
     ClipboardView view;
+    fixture.settle();
     view.show();
     BottomBar *bar = view.bottomBar();
     // Without the application's windows the buttons do nothing.
@@ -419,6 +448,7 @@ void ClipboardViewTest::keyCapShowsTheCurrentBinding()
     fixture.platform.shortcuts.setShortcut(HotKeyName::toggleActionsPanel.name,
                                            Shortcut{Keycode::K, Shortcut::Ctrl | Shortcut::Shift});
     ClipboardView view;
+    fixture.settle();
     view.show();
     QCOMPARE(view.bottomBar()->shortcutKeyCap()->text(), QStringLiteral("Ctrl+Shift+K"));
     QCOMPARE(view.bottomBar()->shortcutKeyCap()->textFormat(), Qt::PlainText);
@@ -429,6 +459,7 @@ void ClipboardViewTest::deleteButtonRemovesTheEntry()
     HistoryFixture fixture;
     fixture.addEntries({"a", "b"}, {"A", "B"});
     ClipboardView view;
+    fixture.settle();
     view.show();
     QTest::mouseClick(rowsOf(view).at(0)->deleteButton(), Qt::LeftButton);
     QTRY_COMPARE(fixture.storedIds(), QStringList{"A"});
@@ -440,6 +471,7 @@ void ClipboardViewTest::rowTapAndMarkToggleTheSameEntry()
     HistoryFixture fixture;
     fixture.addEntries({"a"}, {"A"});
     ClipboardView view;
+    fixture.settle();
     view.show();
     HistoryRow *row = rowsOf(view).at(0);
 
@@ -459,8 +491,10 @@ void ClipboardViewTest::searchFieldFiltersTheList()
     HistoryFixture fixture;
     fixture.addEntries({"apple pie", "banana split", "Apple juice"});
     ClipboardView view;
+    fixture.settle();
     view.show();
     QTest::keyClicks(view.searchField(), QStringLiteral("APPLE"));
+    fixture.settle();
     QCOMPARE(view.model().searchText(), QStringLiteral("APPLE"));
     QCOMPARE(shownTexts(view), (QStringList{"Apple juice", "apple pie"}));
 }
@@ -469,6 +503,7 @@ void ClipboardViewTest::focusSearchFieldFocusesTheField()
 {
     HistoryFixture fixture;
     ClipboardView view;
+    fixture.settle();
     view.show();
     QApplication::setActiveWindow(&view);
     QVERIFY(QTest::qWaitForWindowActive(&view));
@@ -483,6 +518,7 @@ void ClipboardViewTest::everyShowingFocusesTheSearchField()
     HistoryFixture fixture;
     fixture.addEntries({"a"});
     ClipboardView view;
+    fixture.settle();
     for (int showing = 1; showing <= 3; ++showing) {
         view.show();
         QApplication::setActiveWindow(&view);
@@ -500,6 +536,7 @@ void ClipboardViewTest::firstTabStopShowsAFocusMark()
 {
     HistoryFixture fixture;
     ClipboardView view;
+    fixture.settle();
     view.show();
     QApplication::setActiveWindow(&view);
     QVERIFY(QTest::qWaitForWindowActive(&view));
@@ -541,6 +578,7 @@ void ClipboardViewTest::iconButtonsHaveTheirOwnHoverLook()
     HistoryFixture fixture;
     fixture.addEntries({"a"});
     ClipboardView view;
+    fixture.settle();
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     if (button == QLatin1String("mark")) {
@@ -580,6 +618,7 @@ void ClipboardViewTest::closingTheActionsPanelIsQuiet()
 {
     HistoryFixture fixture;
     ClipboardView view;
+    fixture.settle();
     view.show();
     QApplication::setActiveWindow(&view);
     QVERIFY(QTest::qWaitForWindowActive(&view));
@@ -599,6 +638,7 @@ void ClipboardViewTest::everyControlHasAnAccessibleName()
     HistoryFixture fixture;
     fixture.addEntries({"a", "b"});
     ClipboardView view;
+    fixture.settle();
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     view.model().setShowEditSheet(true);
@@ -616,6 +656,7 @@ void ClipboardViewTest::transitionsSettle()
     HistoryFixture fixture;
     fixture.addEntries({"a"}, {"A"});
     ClipboardView view;
+    fixture.settle();
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     ClipboardView::setAnimationsEnabled(true);
@@ -628,6 +669,7 @@ void ClipboardViewTest::transitionsSettle()
 
     QPointer<HistoryRow> leaving = rowsOf(view).at(1);
     fixture.store->write([&] { fixture.store->remove(QStringLiteral("A")); });
+    fixture.settle();
     QCOMPARE(rowsOf(view).size(), 1);
     QVERIFY(leaving); // still fading out
     QTRY_VERIFY(leaving.isNull());
@@ -636,7 +678,9 @@ void ClipboardViewTest::transitionsSettle()
     fixture.addEntries({"c"}, {"C"});
     QPointer<HistoryRow> rowC = rowsOf(view).at(0);
     view.searchField()->setText(QStringLiteral("b"));
+    fixture.settle();
     view.searchField()->setText(QString());
+    fixture.settle();
     QCOMPARE(rowsOf(view).at(0), rowC.data());
     QTRY_VERIFY(!rowC->graphicsEffect());
     QCOMPARE(rowsOf(view).size(), 2);

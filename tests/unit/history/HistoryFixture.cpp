@@ -16,6 +16,8 @@ HistoryFixture::HistoryFixture()
     if (!store)
         qFatal("cannot open the test history: %s", qPrintable(error));
     setSharedRealmForTesting(store.get());
+    // What the store does on opening is done before the test begins.
+    settle();
 }
 
 HistoryFixture::~HistoryFixture()
@@ -37,6 +39,8 @@ QList<ClipboardItem> HistoryFixture::addEntries(const QStringList &texts, const 
     });
     if (!written)
         qFatal("cannot add test entries");
+    // Views list them again before the test goes on.
+    settle();
     return items;
 }
 

@@ -19,10 +19,14 @@ public:
     HistoryFixture();
     ~HistoryFixture();
 
-    // Adds entries oldest first, one second apart, with the given ids (or new ones).
+    // Adds entries oldest first, one second apart, with the given ids (or new
+    // ones), and settles.
     QList<ClipboardItem> addEntries(const QStringList &texts, const QStringList &ids = {});
     // Once the writer has carried out what was queued.
     QStringList storedIds() const;
+    // Waits until the store's writer and reader have carried out what was
+    // queued and their answers have come back, as views' lookups.
+    void settle() { store->waitForWrites(); }
 
     TestHome home;
     SettingsStore settings;
