@@ -269,6 +269,9 @@ int main(int argc, char **argv)
     resetPeak();
     figures.push_back({QStringLiteral("open the existing store"), once([&] { store = HistoryStore::open(path, &error); })});
     memory.push_back(memoryNow(QStringLiteral("full store, opened")));
+    // The app's writer keeps the index merged; the bulk insert left it in pieces.
+    figures.push_back({QStringLiteral("merge the search index (the writer does it when idle)"),
+                       once([&] { store->write([&] { store->mergeSearchIndex(); }); })});
     const double fullSize = QFileInfo(path).size() / 1e6;
 
     figures.push_back({QStringLiteral("first 15 by timestamp, ascending"),

@@ -11,6 +11,7 @@
 #include <functional>
 #include <cstring>
 #include <iterator>
+#include <numeric>
 #include <utility>
 #include <vector>
 #include <sqlite3.h>
@@ -184,6 +185,16 @@ constexpr qint64 kKeysReadAtMost = 8000;
 // Up to this many index matches are put in order by looking up their
 // timestamps one by one; more are met by walking the timestamp index.
 constexpr size_t kFewMatches = 200;
+
+// A search reads every segment of the index that holds one of its terms, so
+// an index spread over many segments (as SQLite's merging leaves it, and
+// deletions more so) searches slower than one merged whole. Merging rewrites
+// the whole index, so it is done only once the largest segment holds less
+// than this share of the index's pages: after the index has grown or
+// changed by a good part since it was last merged.
+constexpr qint64 kMergeBelowPercent = 75;
+// An index of fewer pages is searched quickly however it is spread.
+constexpr qint64 kMergeFromPages = 256;
 
 // Ties in timestamp break by insertion order; the timestamp index ends in
 // rowid, so both orders are read straight from it.
@@ -1105,6 +1116,22 @@ void HistoryStore::removeAll()
         SqliteStatement statement(d->db, sql);
         d->change(statement);
     }
+}
+
+void HistoryStore::mergeSearchIndex()
+{
+    if (!d->mayChange())
+        return;
+    // The index's own table of pages where a term starts, by segment: a
+    // small table that tells the segments' shares well enough.
+    SqliteStatement pages(d->db, "SELECT count(*) FROM ClipboardItem_search_idx GROUP BY segid");
+    const std::vector<qint64> perSegment = d->integers(pages);
+    const qint64 total = std::accumulate(perSegment.begin(), perSegment.end(), qint64(0));
+    const qint64 largest = perSegment.empty() ? 0 : *std::max_element(perSegment.begin(), perSegment.end());
+    if (total < kMergeFromPages || largest * 100 >= total * kMergeBelowPercent)
+        return;
+    SqliteStatement merge(d->db, "INSERT INTO ClipboardItem_search (ClipboardItem_search) VALUES ('optimize')");
+    d->change(merge);
 }
 
 qint64 HistoryStore::count() const

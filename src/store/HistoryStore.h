@@ -65,6 +65,10 @@ public:
     void remove(const QString &id);
     void removeOlderThan(qint64 cutoff); // timestamp < cutoff
     void removeAll();
+    // Merges the search index into one piece when it is spread over many,
+    // which makes searches faster; a no-op otherwise. The writer does it
+    // whenever it runs out of work.
+    void mergeSearchIndex();
 
     // Reads.
     qint64 count() const;

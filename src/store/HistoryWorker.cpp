@@ -63,13 +63,23 @@ void HistoryWorker::run(const QString &path, std::promise<QString> &opened)
         }
         // What the change holds (a copied text) is let go here, not on the main thread.
         job.change = nullptr;
+        const bool written = m_kind == Kind::Writer && job.written;
+        bool idle;
         {
             std::lock_guard lock(m_lock);
             m_done.push_back(std::move(job));
+            idle = m_queue.empty();
+        }
+        m_finished();
+        // Upkeep of the index waits until nothing else is asked for; what
+        // comes meanwhile waits on it.
+        if (written && idle)
+            connection->write([&] { connection->mergeSearchIndex(); });
+        {
+            std::lock_guard lock(m_lock);
             m_busy = false;
         }
         m_idle.notify_all();
-        m_finished();
     }
 }
 

@@ -391,6 +391,7 @@ private slots:
     void searchFarDownTheHistory();
     void searchIndexFollowsChanges_data();
     void searchIndexFollowsChanges();
+    void writerMergesASpreadIndexWhenIdle();
     void containsTextFollowsChanges();
     void containsTextComparesTextsOfEqualHash();
     void committedOncePerOuterWrite();
@@ -852,6 +853,48 @@ void HistoryStoreTest::searchFarDownTheHistory()
     QCOMPARE(textsOf(m_store->search(query, SortOrder::Descending, 15)), newest.mid(0, 15));
     QCOMPARE(textsOf(m_store->search(query, SortOrder::Ascending, 15)), oldest.mid(0, 15));
     QCOMPARE(textsOf(m_store->search(query, SortOrder::Ascending, -1)), oldest);
+}
+
+void HistoryStoreTest::writerMergesASpreadIndexWhenIdle()
+{
+    // Many writes, each of its own, and deletions spread the index over
+    // segments, as a history used for a while has it.
+    const auto segments = [this] {
+        return sqlNumber(m_path, "SELECT count(DISTINCT segid) FROM ClipboardItem_search_idx");
+    };
+    const auto wake = [this] {
+        m_store->submit(nullptr, [](HistoryStore &) {});
+        m_store->waitForWrites();
+    };
+    const QStringList words{"alpha", "Straße", "café", "naïve", "data", "東京", "🙂", "report", "ω", "x-1"};
+    QRandomGenerator random(5);
+    QList<ClipboardItem> items;
+    for (int i = 0; i < 3000; ++i) {
+        QStringList text{QStringLiteral("entry-%1").arg(i)};
+        for (int w = 0; w < 40; ++w)
+            text.append(words.at(random.bounded(int(words.size()))) + QString::number(random.bounded(1000)));
+        items.append(itemWith(text.join(QLatin1Char(' ')), 1000 + i));
+    }
+    addAll(items.mid(0, 20));
+    addAll(items.mid(20, 20));
+    wake();
+    QVERIFY(segments() > 1); // a small index is left as it is
+    for (qsizetype first = 40; first < items.size(); first += 100)
+        addAll(items.mid(first, 100));
+    QVERIFY(m_store->write([&] {
+        for (qsizetype i = 0; i < items.size(); i += 3)
+            m_store->remove(items.at(i).id);
+    }));
+    QVERIFY(segments() > 1);
+
+    wake();
+    QCOMPARE(segments(), 1);
+    compareWithScan({QStringLiteral("entry-2999 "), QStringLiteral("STRASSE1"), QStringLiteral("e\u0301 na"),
+                     QStringLiteral("京"), QStringLiteral("ω9"), QStringLiteral("🙂12"), QStringLiteral("x-")});
+    // Merged once, it stays until it has changed by a good part.
+    addAll({itemWith(QStringLiteral("one more"), 5000)});
+    wake();
+    QCOMPARE(segments(), 2);
 }
 
 enum class Change {
