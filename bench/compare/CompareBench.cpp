@@ -38,6 +38,8 @@ constexpr int kEarlyIdleSeconds = 15;
 constexpr int kTraceSeconds = 5;
 constexpr int kCopies = 50;
 constexpr int kLargeHistory = 100000;
+// Searches timed in the store beside the window's own.
+constexpr int kRandomPieces = 300;
 // CopyQ keeps at most this many items in a tab (its "maxitems" stops there).
 constexpr int kCopyqLargeHistory = 10000;
 constexpr int kCopyqFillBatch = 1000;
@@ -86,6 +88,23 @@ double percentile(QList<double> values, double p)
 double maximum(const QList<double> &values)
 {
     return values.isEmpty() ? -1 : *std::max_element(values.begin(), values.end());
+}
+
+// Pieces of 3 to 27 characters of texts like the history's, as a user might type them.
+QStringList randomPieces(int count)
+{
+    TextCorpus texts(7);
+    QRandomGenerator random(7);
+    QStringList pieces;
+    while (pieces.size() < count) {
+        const QList<uint> text = texts.next().toUcs4();
+        const int length = 3 + int(random.bounded(25));
+        if (text.size() < length)
+            continue;
+        const int start = int(random.bounded(quint32(text.size() - length + 1)));
+        pieces.append(QString::fromUcs4(reinterpret_cast<const char32_t *>(text.constData()) + start, length));
+    }
+    return pieces;
 }
 
 // About `bytes` bytes of UTF-8 prose whose accented letters are each a letter and a combining mark.
@@ -599,8 +618,14 @@ void CompareBench::largeHistory()
         keys.append(QString::fromLatin1(keystroke.key));
     }
     m_queryMs = TallyclipHistoryFile::searchTimes(historyPath(), queries);
-    if (!m_queryMs.isEmpty())
-        m_slowestSearch = queries.at(std::max_element(m_queryMs.begin(), m_queryMs.end()) - m_queryMs.begin());
+    const QStringList pieces = randomPieces(kRandomPieces);
+    const QList<double> pieceMs = TallyclipHistoryFile::searchTimes(historyPath(), pieces);
+    const QStringList searched = queries + pieces;
+    const QList<double> searchedMs = m_queryMs + pieceMs;
+    if (searchedMs.size() == searched.size()) {
+        m_slowestQueryMs = maximum(searchedMs);
+        m_slowestSearch = searched.at(std::max_element(searchedMs.begin(), searchedMs.end()) - searchedMs.begin());
+    }
     m_openBlockMs = tallyclipWindow.blockMs;
     m_keyBlockMaxMs = maximum(tallyclipWindow.keyBlockMs);
 
@@ -646,6 +671,10 @@ void CompareBench::largeHistory()
     m_report.addTextRow(QStringLiteral("Query time in the store, first run, for the search texts %1 (ms)")
                             .arg(quoted.join(QStringLiteral(", "))),
                         joined(m_queryMs, 2), QStringLiteral("n/a"));
+    m_report.addTextRow(QStringLiteral("Query time in the store for %1 random pieces of 3-27 characters of texts like "
+                                       "the history's: median, 99th percentile, slowest (ms)")
+                            .arg(kRandomPieces),
+                        joined({median(pieceMs), percentile(pieceMs, 0.99), maximum(pieceMs)}, 2), QStringLiteral("n/a"));
     m_report.addRow(QStringLiteral("RSS after opening and searching (MiB)"), mb(tallyclipWindow.memory.rssKb),
                     mb(copyqWindow.memory.rssKb));
     m_report.addRow(QStringLiteral("PSS after opening and searching (MiB)"), mb(tallyclipWindow.memory.pssKb),
@@ -984,13 +1013,14 @@ QString CompareBench::run()
                            .arg(ComparisonReport::figure(mb(m_largeHistoryMemory.ussKb)), ComparisonReport::figure(mb(m_idleMemoryEarly.ussKb)))
                            .arg(ussGrowth * 100, 0, 'f', 0)
                            .arg(kEarlyIdleSeconds));
-    const double slowestQuery = maximum(m_queryMs);
-    const bool queryMet = slowestQuery >= 0 && slowestQuery < 16;
+    const bool queryMet = m_slowestQueryMs >= 0 && m_slowestQueryMs <= 16;
     m_report.addTarget(QStringLiteral("Every search at %1 entries in at most 16 ms of query time").arg(kLargeHistory),
                        queryMet,
-                       QStringLiteral("slowest query %1 ms, for \"%2\" (store, same file; one- and two-character "
-                                      "searches included; the store benchmark above has those that match few entries)")
-                           .arg(ComparisonReport::figure(slowestQuery, 2), m_slowestSearch));
+                       QStringLiteral("slowest query %1 ms, for \"%2\" (store, same file: the window's searches of one "
+                                      "to three characters and %3 random pieces of texts like the history's; the store "
+                                      "benchmark above has those that match few entries)")
+                           .arg(ComparisonReport::figure(m_slowestQueryMs, 2), m_slowestSearch)
+                           .arg(kRandomPieces));
     QList<QPair<QString, double>> stalls = m_stalls;
     stalls.append({QStringLiteral("cleanup of %1 entries").arg(kLargeHistory / 2), m_cleanupStallMs});
     stalls.append({QStringLiteral("delete-all of %1 entries").arg(kLargeHistory), m_deleteAllStallMs});

@@ -117,6 +117,7 @@ private:
     int m_idleTicks = -1;
     ProcessTree::Memory m_largeHistoryMemory;
     QList<double> m_queryMs;
+    double m_slowestQueryMs = -1;
     QString m_slowestSearch;
     double m_openBlockMs = -1;
     double m_keyBlockMaxMs = -1;
