@@ -475,6 +475,10 @@ QString prepare(sqlite3 *db)
         return failure;
     if (failure = execute(db, "PRAGMA synchronous=NORMAL"); !failure.isEmpty())
         return failure;
+    // A large copy or a merge of the index grows the log to its size; the
+    // next write, once that is in the file, shrinks the log back.
+    if (failure = execute(db, "PRAGMA journal_size_limit=8388608"); !failure.isEmpty())
+        return failure;
     // Only the statements Tallyclip runs itself call it; the schema does not.
     if (sqlite3_create_function_v2(db, "text_hash", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                                    textHashFunction, nullptr, nullptr, nullptr)

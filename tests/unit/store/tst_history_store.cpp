@@ -392,6 +392,7 @@ private slots:
     void searchIndexFollowsChanges_data();
     void searchIndexFollowsChanges();
     void writerMergesASpreadIndexWhenIdle();
+    void logShrinksBackAfterALargeWrite();
     void containsTextFollowsChanges();
     void containsTextComparesTextsOfEqualHash();
     void committedOncePerOuterWrite();
@@ -895,6 +896,16 @@ void HistoryStoreTest::writerMergesASpreadIndexWhenIdle()
     addAll({itemWith(QStringLiteral("one more"), 5000)});
     wake();
     QCOMPARE(segments(), 2);
+}
+
+void HistoryStoreTest::logShrinksBackAfterALargeWrite()
+{
+    const QString log = m_path + QStringLiteral("-wal");
+    addAll({itemWith(QString(20'000'000, QLatin1Char('x')), 1)});
+    QVERIFY(QFileInfo(log).size() > 20'000'000);
+    addAll({itemWith(QStringLiteral("small"), 2)});
+    QVERIFY(QFileInfo(log).size() <= 8 * 1024 * 1024);
+    QCOMPARE(m_store->count(), 2);
 }
 
 enum class Change {
