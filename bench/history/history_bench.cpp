@@ -132,6 +132,8 @@ int main(int argc, char **argv)
         auto view = std::make_unique<ClipboardView>();
         view->show();
         QCoreApplication::processEvents();
+        // The list is looked up on the store's reader; it is shown once that answers.
+        store->waitForWrites();
         view->grab();
         firstOpen.push_back(milliseconds(timer));
 
@@ -143,12 +145,13 @@ int main(int argc, char **argv)
         view->grab();
         reopen.push_back(milliseconds(timer));
     }
-    row("window open: view made, shown, first paint", median(firstOpen));
+    row("window open: view made, shown, list looked up, first paint", median(firstOpen));
     row("window shown again: shown, painted", median(reopen));
 
     ClipboardView view;
     view.show();
     QCoreApplication::processEvents();
+    store->waitForWrites();
     QLineEdit *search = view.searchField();
 
     // The search text goes from empty to one that matches nothing, as a
@@ -167,10 +170,12 @@ int main(int argc, char **argv)
         std::vector<double> painted;
         for (int run = 0; run < kRuns; ++run) {
             search->setText(QString());
+            store->waitForWrites();
             settle(view);
             QElapsedTimer timer;
             timer.start();
             search->setText(query);
+            store->waitForWrites();
             updated.push_back(milliseconds(timer));
             view.grab();
             painted.push_back(milliseconds(timer));
