@@ -80,6 +80,7 @@ double ProcessTree::cpuMs() const
     for (const qint64 pid : pids()) {
         const QList<QByteArray> process = statFields(pid);
         qint64 liveTicks = 0;
+        qint64 liveThreads = 0;
         const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
         for (const QString &tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
             QFile schedstat(tasks + QLatin1Char('/') + tid + QStringLiteral("/schedstat"));
@@ -89,10 +90,13 @@ double ProcessTree::cpuMs() const
             if (stat.open(QIODevice::ReadOnly)) {
                 const QByteArray text = stat.readAll();
                 liveTicks += ticks(text.mid(text.lastIndexOf(')') + 2).split(' '), 11);
+                ++liveThreads;
             }
         }
-        // The process's own counters also hold its ended threads.
-        ms += double(std::max<qint64>(0, ticks(process, 11) - liveTicks) + ticks(process, 13)) * msPerTick;
+        // The process's own counters also hold its ended threads. Each live thread's ticks are
+        // rounded down on their own, so the process's count exceeds their sum by up to a tick per
+        // thread with none ended: that much is rounding, which would come and go between readings.
+        ms += double(std::max<qint64>(0, ticks(process, 11) - liveTicks - liveThreads) + ticks(process, 13)) * msPerTick;
     }
     return ms;
 }

@@ -45,41 +45,44 @@ void HistoryWorker::run(const QString &path, std::promise<QString> &opened)
         return;
 
     for (;;) {
-        Job job;
+        std::optional<Job> job;
         {
             std::unique_lock lock(m_lock);
-            m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
-            if (m_queue.empty())
-                return;
-            job = std::move(m_queue.front());
-            m_queue.pop_front();
+            m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty() || m_upkeepDue; });
+            if (!m_queue.empty()) {
+                job = std::move(m_queue.front());
+                m_queue.pop_front();
+            } else if (m_stopping) {
+                return; // upkeep can wait until the next start
+            } else {
+                m_upkeepDue = false;
+            }
             m_busy = true;
         }
-        if (m_kind == Kind::Writer) {
-            job.written = connection->write([&] { job.change(*connection); }, &job.error);
-        } else {
-            job.change(*connection);
-            job.written = true;
-        }
-        // What the change holds (a copied text) is let go here, not on the main thread.
-        job.change = nullptr;
-        const bool written = m_kind == Kind::Writer && job.written;
-        bool idle;
-        {
-            std::lock_guard lock(m_lock);
-            m_done.push_back(std::move(job));
-            idle = m_queue.empty();
-        }
-        m_finished();
-        // Upkeep of the index waits until nothing else is asked for; what
-        // comes meanwhile waits on it.
-        if (written && idle)
+        if (!job) {
+            // A merge that fails changes nothing; it is tried again next time.
             connection->write([&] { connection->mergeSearchIndex(); });
+        } else if (m_kind == Kind::Writer) {
+            job->written = connection->write([&] { job->change(*connection); }, &job->error);
+        } else {
+            job->change(*connection);
+            job->written = true;
+        }
+        // What the change holds (a copied text) is let go here, not on the main thread, and
+        // outside the lock the main thread takes to submit.
+        if (job)
+            job->change = nullptr;
         {
             std::lock_guard lock(m_lock);
+            if (job) {
+                m_upkeepDue = m_upkeepDue || (m_kind == Kind::Writer && job->written);
+                m_done.push_back(std::move(*job));
+            }
             m_busy = false;
         }
         m_idle.notify_all();
+        if (job)
+            m_finished();
     }
 }
 
@@ -95,7 +98,7 @@ void HistoryWorker::submit(QObject *context, Change change, Done done)
 void HistoryWorker::waitUntilIdle()
 {
     std::unique_lock lock(m_lock);
-    m_idle.wait(lock, [this] { return m_queue.empty() && !m_busy; });
+    m_idle.wait(lock, [this] { return m_queue.empty() && !m_busy && !m_upkeepDue; });
 }
 
 bool HistoryWorker::deliver(bool *written)

@@ -8,6 +8,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 class HistoryStore;
@@ -35,7 +36,8 @@ public:
 
     // done, if any, is handed the outcome by deliver() unless context is gone by then.
     void submit(QObject *context, Change change, Done done);
-    // Blocks until every change submitted so far has been carried out.
+    // Blocks until every change submitted so far has been carried out, and
+    // the upkeep due after them.
     void waitUntilIdle();
     // Runs the done of every finished change, in order. Returns whether
     // there were any; written learns whether the writer wrote any of them.
@@ -63,5 +65,8 @@ private:
     std::deque<Job> m_done;
     bool m_busy = false;
     bool m_stopping = false;
+    // The writer looks after the search index when it has nothing else to
+    // do after a change (the store's own pass at start is one).
+    bool m_upkeepDue = false;
     std::thread m_thread;
 };

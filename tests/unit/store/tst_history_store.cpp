@@ -858,8 +858,6 @@ void HistoryStoreTest::searchFarDownTheHistory()
 
 void HistoryStoreTest::writerMergesASpreadIndexWhenIdle()
 {
-    // Many writes, each of its own, and deletions spread the index over
-    // segments, as a history used for a while has it.
     const auto segments = [this] {
         return sqlNumber(m_path, "SELECT count(DISTINCT segid) FROM ClipboardItem_search_idx");
     };
@@ -867,35 +865,54 @@ void HistoryStoreTest::writerMergesASpreadIndexWhenIdle()
         m_store->submit(nullptr, [](HistoryStore &) {});
         m_store->waitForWrites();
     };
+    // Many writes, each of its own, and deletions spread the index over
+    // segments, as a history used for a while has it.
     const QStringList words{"alpha", "Straße", "café", "naïve", "data", "東京", "🙂", "report", "ω", "x-1"};
     QRandomGenerator random(5);
-    QList<ClipboardItem> items;
-    for (int i = 0; i < 3000; ++i) {
-        QStringList text{QStringLiteral("entry-%1").arg(i)};
-        for (int w = 0; w < 40; ++w)
-            text.append(words.at(random.bounded(int(words.size()))) + QString::number(random.bounded(1000)));
-        items.append(itemWith(text.join(QLatin1Char(' ')), 1000 + i));
-    }
-    addAll(items.mid(0, 20));
-    addAll(items.mid(20, 20));
+    qint64 timestamp = 1000;
+    const auto spread = [&](int entries) {
+        QList<ClipboardItem> items;
+        for (int i = 0; i < entries; ++i) {
+            QStringList text{QStringLiteral("entry-%1").arg(timestamp)};
+            for (int w = 0; w < 40; ++w)
+                text.append(words.at(random.bounded(int(words.size()))) + QString::number(random.bounded(1000)));
+            items.append(itemWith(text.join(QLatin1Char(' ')), timestamp++));
+        }
+        for (qsizetype first = 0; first < items.size(); first += 100)
+            addAll(items.mid(first, 100));
+        QVERIFY(m_store->write([&] {
+            for (qsizetype i = 0; i < items.size(); i += 3)
+                m_store->remove(items.at(i).id);
+        }));
+    };
+    const QStringList queries{QStringLiteral("entry-1999 "), QStringLiteral("STRASSE1"), QStringLiteral("e\u0301 na"),
+                              QStringLiteral("京"), QStringLiteral("ω9"), QStringLiteral("🙂12"), QStringLiteral("x-")};
+
+    spread(40);
     wake();
     QVERIFY(segments() > 1); // a small index is left as it is
-    for (qsizetype first = 40; first < items.size(); first += 100)
-        addAll(items.mid(first, 100));
-    QVERIFY(m_store->write([&] {
-        for (qsizetype i = 0; i < items.size(); i += 3)
-            m_store->remove(items.at(i).id);
-    }));
-    QVERIFY(segments() > 1);
 
+    spread(3000);
+    QVERIFY(segments() > 1);
     wake();
     QCOMPARE(segments(), 1);
-    compareWithScan({QStringLiteral("entry-2999 "), QStringLiteral("STRASSE1"), QStringLiteral("e\u0301 na"),
-                     QStringLiteral("京"), QStringLiteral("ω9"), QStringLiteral("🙂12"), QStringLiteral("x-")});
+    compareWithScan(queries);
+
     // Merged once, it stays until it has changed by a good part.
-    addAll({itemWith(QStringLiteral("one more"), 5000)});
+    addAll({itemWith(QStringLiteral("one more"), timestamp++)});
     wake();
     QCOMPARE(segments(), 2);
+
+    // A file spread when the app last stopped is merged once it starts again.
+    spread(6000);
+    m_store.reset();
+    QVERIFY(segments() > 1);
+    QString error;
+    m_store = HistoryStore::open(m_path, &error);
+    QVERIFY2(m_store, qPrintable(error));
+    m_store->waitForWrites();
+    QCOMPARE(segments(), 1);
+    compareWithScan(queries);
 }
 
 void HistoryStoreTest::logShrinksBackAfterALargeWrite()
