@@ -67,7 +67,7 @@ public:
     void removeAll();
     // Merges the search index into one piece when it is spread over many,
     // which makes searches faster; a no-op otherwise. The writer does it
-    // whenever it runs out of work.
+    // when it runs out of work after changes.
     void mergeSearchIndex();
 
     // Reads.
