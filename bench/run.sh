@@ -20,7 +20,7 @@ results="$(dirname "$0")/results.md"
 # the given build unless that one already is one; the ordinary build gives every other figure.
 root="$(cd "$(dirname "$0")/.." && pwd)"
 # CopyQ to compare with, strace for the idle-poll check.
-bash "$root/scripts/install-deps.sh" copyq strace
+bash "$root/scripts/install-deps.sh" test copyq strace
 probes="$build"
 if ! grep -q '^TALLYCLIP_BENCH_PROBES:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
   probes="${build%/}-probes"

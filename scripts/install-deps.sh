@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages Tallyclip needs to build, run and test, plus any
-# packages named as arguments (the benchmarks add theirs).
+# Installs the Debian 12 packages Tallyclip needs, plus any packages named as arguments (the
+# benchmarks add theirs). The first argument may name a set:
+#   run   (the default) what building and running Tallyclip needs;
+#   test  that, plus what the tests drive: an X server, a window manager, real X clients.
 # Only what is missing is installed; without root the exact command is printed.
 set -euo pipefail
+
+set_name=run
+case "${1:-}" in
+  run|test) set_name="$1"; shift ;;
+esac
 
 PACKAGES=(
   cmake ninja-build g++ pkg-config
@@ -10,15 +17,22 @@ PACKAGES=(
   # The walkthrough's demo videos: Qt Multimedia (its GStreamer media plugin ships in
   # libqt6multimedia6) and the GStreamer plugins that read WebM and decode VP8.
   qt6-multimedia-dev libqt6multimedia6 gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
-  libsqlite3-dev sqlite3 libicu-dev
+  libsqlite3-dev libicu-dev
   libx11-dev libxtst-dev libxfixes-dev libxi-dev
-  xvfb xauth fluxbox xclip xsel xdotool x11-utils imagemagick
-  xterm rxvt-unicode sakura
-  # scripts/record-demo-videos.sh
-  ffmpeg
-  python3
-  "$@"
+  # The paste fallback when synthesized keys fail.
+  xdotool
 )
+if [ "$set_name" = test ]; then
+  PACKAGES+=(
+    sqlite3
+    xvfb xauth fluxbox xclip xsel x11-utils imagemagick
+    xterm rxvt-unicode sakura
+    # scripts/record-demo-videos.sh
+    ffmpeg
+    python3
+  )
+fi
+PACKAGES+=("$@")
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -33,3 +33,9 @@ void AppWindow::closeEvent(QCloseEvent *event)
     emit willClose();
     QWidget::closeEvent(event);
 }
+
+void AppWindow::centerIn(const QRect &frame)
+{
+    const QSize size = sizeHint().expandedTo(minimumSize());
+    move(frame.x() + (frame.width() - size.width()) / 2, frame.y() + (frame.height() - size.height()) / 2);
+}

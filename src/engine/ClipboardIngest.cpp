@@ -43,6 +43,8 @@ void ClipboardIngest::handleClipboardText(const QByteArray &text)
 
     const bool appendMode = UserDefaultsManager::shared().readAppendMode();
     const bool allowDuplicates = UserDefaultsManager::shared().readAllowDuplicates();
+    // The line reports the plain Boolean reading, which also takes a number or "true" stored as text;
+    // the decision above counts only a stored Boolean. The two differ on hand-edited files only.
     Console::line(QStringLiteral("AllowDuplicates ")
                   + (SettingsStore::standard().boolValue(SettingsKey::allowDuplicates) ? QStringLiteral("true")
                                                                                      : QStringLiteral("false")));

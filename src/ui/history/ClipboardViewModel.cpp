@@ -1,5 +1,6 @@
 #include "ui/history/ClipboardViewModel.h"
 
+#include "engine/DeleteAll.h"
 #include "engine/HotKeyName.h"
 #include "engine/Notifications.h"
 #include "platform/AlertPresenter.h"
@@ -294,7 +295,7 @@ void ClipboardViewModel::deleteSelectedItems()
 void ClipboardViewModel::clearAllItems()
 {
     setEditing(false);
-    m_store.submit(this, [](HistoryStore &store) { store.removeAll(); });
+    DeleteAll::run(m_store, this);
 }
 
 void ClipboardViewModel::deleteEntries(const QStringList &ids)

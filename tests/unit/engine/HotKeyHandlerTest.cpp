@@ -2,11 +2,13 @@
 #include "FakeWindowControl.h"
 #include "KeyRecorder.h"
 
+#include "engine/DeleteAll.h"
 #include "engine/HotKeyHandler.h"
 #include "engine/HotKeyName.h"
 #include "engine/Notifications.h"
 #include "platform/NotificationCenter.h"
 #include "store/SettingsKeys.h"
+#include "store/SharedRealm.h"
 
 #include <QTest>
 #include <QWindow>
@@ -337,7 +339,7 @@ private slots:
     {
         world->addEntries(2);
         world->failStoreWrites(QStringLiteral("DELETE"));
-        HotKeyHandler::deleteAllItems();
+        DeleteAll::run(sharedRealm());
         QVERIFY(world->console.lines().isEmpty());
         QCOMPARE(world->texts().size(), 2);
     }
