@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -512,6 +513,8 @@ void SettingsStoreTest::failedWriteLeavesTheFileAsItWas()
     };
     if (!setFailing(true))
         QSKIP("no way to make writes fail here (chattr +i or setrlimit failed)");
+    // Also when a check below fails: the limit would break every later test.
+    auto restore = qScopeGuard([&] { setFailing(false); });
 
     store.setBool(SettingsKey::sortAsc, true);
     store.setBool(SettingsKey::appendMode, true);
@@ -527,6 +530,7 @@ void SettingsStoreTest::failedWriteLeavesTheFileAsItWas()
     // Longer than the store waits for a half-written file: the watcher's look at the folder keeps them too.
     QTest::qWait(600);
     QVERIFY(store.managerBool(SettingsKey::sortAsc));
+    restore.dismiss();
     QVERIFY(setFailing(false));
     QCOMPARE(readBytes(path), content);
     QVERIFY(brokenCopies(path).isEmpty());
