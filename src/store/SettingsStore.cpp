@@ -254,7 +254,8 @@ void SettingsStore::reload(bool settle)
         break;
     case ReadResult::Missing:
         // Deleted from outside: the defaults, as at a start without the file. While the file could
-        // not be written, the settings in use are all there is.
+        // not be read, or when there was none (a first write that failed), the settings in use are
+        // all there is.
         if (m_mayWrite && m_onDisk) {
             m_onDisk.reset();
             adopt({});

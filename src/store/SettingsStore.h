@@ -70,7 +70,8 @@ private:
 
     QString m_filePath;
     QJsonObject m_values;
-    // What the file held when Tallyclip last read or wrote it; none when there was no file.
+    // What the file held when Tallyclip last read or wrote it; none when there was no file
+    // (or none that could be read).
     std::optional<QJsonObject> m_onDisk;
     QFileSystemWatcher m_watcher;
     QTimer m_settle;

@@ -57,7 +57,7 @@ QPoint blueBand(const QImage &image)
     int bottom = top;
     while (bottom < image.height() && image.pixel(x, bottom) == blue)
         ++bottom;
-    return bottom - top >= 16 ? QPoint(x, (top + bottom) / 2) : QPoint();
+    return bottom - top >= 30 ? QPoint(x, (top + bottom) / 2) : QPoint();
 }
 
 mode_t permissionBits(const QString &path)
