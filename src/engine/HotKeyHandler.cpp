@@ -232,8 +232,10 @@ void HotKeyHandler::deleteAllAfterConfirmation()
 
 void HotKeyHandler::deleteAllItems()
 {
-    // A failed write leaves the history as it was; there is nothing to report.
-    sharedRealm().submit(nullptr, [](HistoryStore &store) { store.removeAll(); });
+    // A failed write leaves the history as it was, with a line saying why.
+    sharedRealm().submit(
+        QCoreApplication::instance(), [](HistoryStore &store) { store.removeAll(); },
+        &HistoryStore::reportFailedDeletion);
 }
 
 void HotKeyHandler::observeClipboardWindowVisibility()

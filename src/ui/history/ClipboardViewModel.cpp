@@ -294,16 +294,19 @@ void ClipboardViewModel::deleteSelectedItems()
 void ClipboardViewModel::clearAllItems()
 {
     setEditing(false);
-    m_store.submit(this, [](HistoryStore &store) { store.removeAll(); });
+    m_store.submit(this, [](HistoryStore &store) { store.removeAll(); }, &HistoryStore::reportFailedDeletion);
 }
 
 void ClipboardViewModel::deleteEntries(const QStringList &ids)
 {
     // An id whose entry has already gone deletes nothing.
-    m_store.submit(this, [ids](HistoryStore &store) {
-        for (const QString &id : ids)
-            store.remove(id);
-    });
+    m_store.submit(
+        this,
+        [ids](HistoryStore &store) {
+            for (const QString &id : ids)
+                store.remove(id);
+        },
+        &HistoryStore::reportFailedDeletion);
 }
 
 void ClipboardViewModel::confirmDeletion()
