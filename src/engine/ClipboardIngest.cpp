@@ -49,15 +49,17 @@ void ClipboardIngest::handleClipboardText(const QByteArray &text)
                   + (SettingsStore::standard().boolValue(SettingsKey::allowDuplicates) ? QStringLiteral("true")
                                                                                      : QStringLiteral("false")));
     // The rest grows with the text or the history: the writer does it, in
-    // the order the texts came. A failed write loses this one text; the
-    // history stays as it was.
+    // the order the texts came. A failed write loses this one text, with a
+    // line saying why; the history stays as it was.
     auto outcome = std::make_shared<StoreOutcome>();
     sharedRealm().submit(
         this,
         [=](HistoryStore &store) { *outcome = storeClipboardText(store, appendMode, text, allowDuplicates); },
-        [outcome](bool written, const QString &) {
-            if (!written)
+        [outcome](bool written, const QString &error) {
+            if (!written) {
+                Console::line(QStringLiteral("✗ Could not save the copied text: ") + error);
                 return;
+            }
             if (outcome->duplicateLength >= 0)
                 Console::line(QStringLiteral("Duplicate item skipped: %1").arg(outcome->duplicateLength));
             // Its observers only animate; the append is already in the history.

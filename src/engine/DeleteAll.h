@@ -12,6 +12,7 @@ public:
     // its own way). True when the history may go: no question, or "Delete All" chosen.
     static bool confirmed(bool askFirst);
     // Removes every entry on the store's writer; a failed write leaves the
-    // history as it was. The work is dropped if context is gone first.
-    static void run(HistoryStore &store, QObject *context = nullptr);
+    // history as it was, with a line saying why. The work is dropped if
+    // context is gone first.
+    static void run(HistoryStore &store, QObject *context);
 };

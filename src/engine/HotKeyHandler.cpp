@@ -219,7 +219,7 @@ void HotKeyHandler::handleLocalKeyDown(quint32 keycode, quint32 state)
 void HotKeyHandler::deleteAllAfterConfirmation()
 {
     if (DeleteAll::confirmed(UserDefaultsManager::shared().readDeleteConfirmation()))
-        DeleteAll::run(sharedRealm());
+        DeleteAll::run(sharedRealm(), QCoreApplication::instance());
 }
 
 void HotKeyHandler::observeClipboardWindowVisibility()

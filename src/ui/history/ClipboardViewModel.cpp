@@ -301,10 +301,13 @@ void ClipboardViewModel::clearAllItems()
 void ClipboardViewModel::deleteEntries(const QStringList &ids)
 {
     // An id whose entry has already gone deletes nothing.
-    m_store.submit(this, [ids](HistoryStore &store) {
-        for (const QString &id : ids)
-            store.remove(id);
-    });
+    m_store.submit(
+        this,
+        [ids](HistoryStore &store) {
+            for (const QString &id : ids)
+                store.remove(id);
+        },
+        &HistoryStore::reportFailedDeletion);
 }
 
 void ClipboardViewModel::confirmDeletion()

@@ -207,13 +207,16 @@ private slots:
         QCOMPARE(world->texts(), QStringList{QStringLiteral("A")});
     }
 
-    void failedWriteIsDroppedQuietly()
+    void failedWriteIsReported()
     {
         world->addEntry(QStringLiteral("A"), ClipboardItem::now() - 1000);
         world->failStoreWrites(QStringLiteral("INSERT"));
         world->ingest->handleClipboardText(QStringLiteral("lost").toUtf8());
         world->store->waitForWrites();
-        QCOMPARE(world->console.lines(), QStringList{QStringLiteral("AllowDuplicates false")});
+        // One line saying why, without the text.
+        QCOMPARE(world->console.lines(),
+                 (QStringList{QStringLiteral("AllowDuplicates false"),
+                              QStringLiteral("✗ Could not save the copied text: disk refused the change")}));
         QCOMPARE(world->texts(), QStringList{QStringLiteral("A")});
         // The store is usable afterwards: the failed write was rolled back.
         QVERIFY(!world->store->inWriteTransaction());

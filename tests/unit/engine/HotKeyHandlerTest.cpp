@@ -335,13 +335,15 @@ private slots:
         }
     }
 
-    void failedDeleteAllIsQuiet()
+    void failedDeleteAllIsReported()
     {
         world->addEntries(2);
         world->failStoreWrites(QStringLiteral("DELETE"));
-        DeleteAll::run(sharedRealm());
+        DeleteAll::run(sharedRealm(), QCoreApplication::instance());
         QVERIFY(world->console.lines().isEmpty());
         QCOMPARE(world->texts().size(), 2);
+        QCOMPARE(world->console.lines(),
+                 QStringList{QStringLiteral("✗ Could not delete from the clipboard history: disk refused the change")});
     }
 
     void handlersOutliveTheirObject()
