@@ -20,11 +20,6 @@
 namespace {
 const QString kPrompt = QStringLiteral("Press a shortcut…");
 constexpr int kFieldWidth = 170;
-
-bool isFunctionKey(int key)
-{
-    return key >= Qt::Key_F1 && key <= Qt::Key_F35;
-}
 }
 
 ShortcutRecorder::ShortcutRecorder(const QString &hotKeyName, QWidget *parent)
@@ -139,7 +134,7 @@ void ShortcutRecorder::keyPressed(const QKeyEvent &event)
     stopRecording();
     if (event.key() == Qt::Key_Escape && shortcut.modifiers == 0)
         return;
-    if (!(shortcut.modifiers & (Shortcut::Ctrl | Shortcut::Alt | Shortcut::Super)) && !isFunctionKey(event.key())) {
+    if (!m_service.isAllowedCombination(shortcut)) {
         refuse(tr("Use Ctrl, Alt or Super with this key"));
         return;
     }

@@ -22,6 +22,12 @@ TallyclipProcess::TallyclipProcess(XSession &session, const QProcessEnvironment 
         qunsetenv(key.toUtf8().constData());
 }
 
+TallyclipProcess::TallyclipProcess(XSession &session, const QString &program, const QStringList &arguments)
+    : m_session(session)
+    , m_process(session.start(program, arguments))
+{
+}
+
 TallyclipProcess::~TallyclipProcess()
 {
     if (m_process->state() != QProcess::NotRunning) {

@@ -10,6 +10,9 @@ class TallyclipProcess
 {
 public:
     explicit TallyclipProcess(XSession &session, const QProcessEnvironment &extra = {});
+    // The binary started through another program that ends by exec'ing it (env leaving a variable
+    // out, a shell starting it from another place), so that the process is the app.
+    TallyclipProcess(XSession &session, const QString &program, const QStringList &arguments);
     // Ends the app if it still runs; after a failed test its console lines are shown.
     ~TallyclipProcess();
 

@@ -7,9 +7,11 @@
 #include "engine/HotKeyName.h"
 #include "engine/Notifications.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ShortcutService.h"
 #include "store/SettingsKeys.h"
 #include "store/SharedRealm.h"
 
+#include <QJsonObject>
 #include <QTest>
 #include <QWindow>
 
@@ -225,6 +227,26 @@ private slots:
         handler->handleLocalKeyDown(Keycode::D, Ctrl);
         QVERIFY(world->console.lines().isEmpty());
         QVERIFY(!world->settings.contains(SettingsKey::allowDuplicates));
+    }
+
+    // A binding the rules leave unbound acts nowhere: typing "d" in the history window's
+    // search field is typing, and the combination another name has acts as that name.
+    void ignoredBindingIsNotActedOnInTheWindow()
+    {
+        windows->visible = true;
+        const auto bind = [this](const HotKeyName &name, quint32 keycode, quint32 modifiers) {
+            world->settings.setValue(ShortcutService::settingsKey(name.name),
+                                     QJsonObject{{QStringLiteral("keycode"), double(keycode)},
+                                                 {QStringLiteral("modifiers"), double(modifiers)}});
+        };
+        bind(HotKeyName::allowDuplicates, Keycode::D, 0);
+        bind(HotKeyName::focusSearch, Keycode::N, Ctrl);
+        world->console.clear();
+        handler->handleLocalKeyDown(Keycode::D, 0);
+        handler->handleLocalKeyDown(Keycode::N, Ctrl);
+        QCOMPARE(world->console.lines(), QStringList{QStringLiteral("✓ Delete Confirmation toggled (local)")});
+        QVERIFY(!world->settings.contains(SettingsKey::allowDuplicates));
+        QCOMPARE(posts, QStringList());
     }
 
     void uninstalledMonitorSeesNothing()
