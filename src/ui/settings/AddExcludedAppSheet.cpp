@@ -40,7 +40,7 @@ AddExcludedAppSheet::AddExcludedAppSheet(ExcludedAppsModel &excludedApps, QWidge
     header->addWidget(SettingsStyle::label(QStringLiteral("Add Excluded Apps"), SettingsStyle::headline(font())));
     header->addWidget(
         SettingsStyle::caption(QStringLiteral("Select installed applications to exclude from clipboard history"), font()));
-    SettingsStyle::setTextColor(m_selection, HistoryColors::blue());
+    SettingsStyle::setTextColor(m_selection, SettingsStyle::onWindow(HistoryColors::blue(), palette()));
     header->addWidget(m_selection);
     layout->addLayout(header);
 
