@@ -14,6 +14,10 @@ PACKAGES=(
   libx11-dev libxtst-dev libxfixes-dev libxi-dev
   xvfb xauth fluxbox xclip xsel xdotool x11-utils imagemagick
   xterm rxvt-unicode sakura
+  # Assistive technologies' view of the app (AT-SPI) and a taskbar's requests (wmctrl).
+  dbus-daemon at-spi2-core python3-pyatspi wmctrl
+  # A real password manager whose windows the default exclusions cover.
+  keepassxc
   # scripts/record-demo-videos.sh
   ffmpeg
   python3
