@@ -12,7 +12,6 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -25,13 +24,11 @@ const QString kCleanupStarted = QStringLiteral("✓ Clipboard cleanup timer star
 // One accessible object as the probe reports it.
 struct Accessible
 {
-    QString window;
     int depth = 0;
     QString role;
     QString name;
     QString description;
     bool showing = false;
-    QStringList actions;
 };
 
 QString describe(const QList<Accessible> &objects)
@@ -124,16 +121,10 @@ QList<Accessible> AccessibilityTest::objects()
         const QJsonObject object = QJsonDocument::fromJson(line).object();
         if (object.isEmpty())
             continue;
-        Accessible accessible{object.value(QStringLiteral("window")).toString(),
-                              object.value(QStringLiteral("depth")).toInt(),
-                              object.value(QStringLiteral("role")).toString(),
-                              object.value(QStringLiteral("name")).toString(),
-                              object.value(QStringLiteral("description")).toString(),
-                              object.value(QStringLiteral("showing")).toBool(),
-                              {}};
-        for (const QJsonValue &action : object.value(QStringLiteral("actions")).toArray())
-            accessible.actions.append(action.toString());
-        found.append(accessible);
+        found.append({object.value(QStringLiteral("depth")).toInt(), object.value(QStringLiteral("role")).toString(),
+                      object.value(QStringLiteral("name")).toString(),
+                      object.value(QStringLiteral("description")).toString(),
+                      object.value(QStringLiteral("showing")).toBool()});
     }
     return found;
 }
@@ -203,9 +194,18 @@ void AccessibilityTest::openSettingsFromTrayMenu(TallyclipProcess &app)
 {
     const QString trayWindow = app.waitForTrayIcon();
     QVERIFY2(!trayWindow.isEmpty(), "tray icon window not found");
+    const auto shownWindows = [this] {
+        return m_session
+            .run(QStringLiteral("xdotool"),
+                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"), QStringLiteral("tallyclip")})
+            .output.trimmed()
+            .split('\n')
+            .size();
+    };
+    const qsizetype before = shownWindows();
     QVERIFY(m_windows.click(trayWindow, QPoint(4, 4)));
-    // The menu opens with nothing highlighted: Down twice highlights "Preferences".
-    QTest::qWait(500);
+    // The menu shows as a window of its own, with nothing highlighted: Down twice highlights "Preferences".
+    QTRY_VERIFY_WITH_TIMEOUT(shownWindows() > before, 5000);
     for (const char *key : {"Down", "Down", "Return"})
         QCOMPARE(m_session.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(key)}).exitCode, 0);
 }

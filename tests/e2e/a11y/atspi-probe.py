@@ -3,14 +3,14 @@
 distribution: hence its own python3). It runs as a screen reader would, for the whole
 test, and answers one request per line of its standard input:
 
-    dump                        one JSON object per accessible object, then "end"
+    dump                        one JSON object per accessible object (depth, role, name,
+                                description, showing), then "end"
     do<TAB>ROLE<TAB>NAME<TAB>ACTION
                                 runs the action of the first showing object of that role
                                 and name, then "ok" or "missing"
 
-Objects are those of the application named Tallyclip, its windows at depth 1; "window" is
-the title of the window they belong to. What is not on screen (the other tabs, closed
-windows) is listed but not entered.
+Objects are those of the application named Tallyclip, its windows at depth 1. What is not
+on screen (the other tabs, closed windows) is listed but not entered.
 """
 import json
 import sys
@@ -31,15 +31,14 @@ def tallyclip():
     return None
 
 
-def walk(node, window, depth=0):
+def walk(node, depth=0):
     if node is None or depth > MAX_DEPTH:
         return
-    yield node, window, depth
+    yield node, depth
     if not node.getState().contains(pyatspi.STATE_SHOWING):
         return
     for index in range(node.childCount):
-        child = node.getChildAtIndex(index)
-        yield from walk(child, window if window is not None else (child.name if child else None), depth + 1)
+        yield from walk(node.getChildAtIndex(index), depth + 1)
 
 
 def actions(node):
@@ -50,20 +49,18 @@ def actions(node):
     return [action.getName(i) for i in range(action.nActions)]
 
 
-def describe(node, window, depth):
+def describe(node, depth):
     return {
-        "window": window,
         "depth": depth,
         "role": node.getRoleName(),
         "name": node.name,
         "description": node.description,
         "showing": node.getState().contains(pyatspi.STATE_SHOWING),
-        "actions": actions(node),
     }
 
 
 def act(app, role, name, action_name):
-    for node, _, _ in walk(app, None):
+    for node, _ in walk(app):
         if node.getRoleName() != role or node.name != name:
             continue
         if not node.getState().contains(pyatspi.STATE_SHOWING):
@@ -80,8 +77,8 @@ def main():
         request = line.rstrip("\n").split("\t")
         app = tallyclip()
         if request == ["dump"]:
-            for node, window, depth in walk(app, None) if app is not None else []:
-                print(json.dumps(describe(node, window, depth)))
+            for node, depth in walk(app) if app is not None else []:
+                print(json.dumps(describe(node, depth)))
             print("end", flush=True)
         elif request[0] == "do" and len(request) == 4:
             print("ok" if app is not None and act(app, *request[1:]) else "missing", flush=True)
