@@ -27,6 +27,10 @@ if [ "$set_name" = test ]; then
     sqlite3
     xvfb xauth fluxbox xclip xsel x11-utils imagemagick
     xterm rxvt-unicode sakura
+    # Assistive technologies' view of the app (AT-SPI) and a taskbar's requests (wmctrl).
+    dbus-daemon at-spi2-core python3-pyatspi wmctrl
+    # A real password manager whose windows the default exclusions cover.
+    keepassxc
     # scripts/record-demo-videos.sh
     ffmpeg
     python3

@@ -22,6 +22,7 @@
 #include "ui/history/ClipboardView.h"
 #include "ui/history/ClipboardViewModel.h"
 #include "ui/onboarding/WalkthroughView.h"
+#include "ui/settings/FixedSizeWindow.h"
 #include "ui/settings/PreferencesWindow.h"
 
 #include <QApplication>
@@ -242,7 +243,7 @@ void AppDelegate::showPreferences()
                                      Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                      Qt::WindowCloseButtonHint);
     window->setContent(new PreferencesWindow(window));
-    window->setFixedSize(600, 500);
+    FixedSizeWindow::fix(window, QSize(600, 500));
     window->centerIn(frame);
     m_prefsWindow = window;
     connect(window, &AppWindow::willClose, this, [this, window] {
@@ -261,9 +262,14 @@ void AppDelegate::showWalkthroughWindow()
     if (m_walkthroughWindow)
         return;
     const QRect frame = availableGeometry();
-    auto *window = new AppWindow(QStringLiteral("Get Started with Tallyclip"), Qt::Window);
+    // Closable and minimisable, and as large as its content: neither resizable nor maximisable.
+    auto *window = new AppWindow(QStringLiteral("Get Started with Tallyclip"),
+                                 Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                     Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                     Qt::WindowCloseButtonHint);
     // Completing the walkthrough leaves the window open: the user closes it.
     window->setContent(new WalkthroughView(false, window));
+    FixedSizeWindow::fix(window, window->sizeHint());
     if (!frame.isNull())
         window->centerIn(frame);
     m_walkthroughWindow = window;

@@ -35,7 +35,7 @@ void ClipboardIngest::handleClipboardText(const QByteArray &text)
     }
     const QString name = app->name.isEmpty() ? QStringLiteral("Unknown") : app->name;
     for (const QString &entry : ExcludedApps::stored()) {
-        if (ExcludedApps::namesEqual(entry, name)) {
+        if (ExcludedApps::covers(entry, name)) {
             Console::line(QStringLiteral("⛔ App '") + name + QStringLiteral("' is excluded from clipboard history"));
             return;
         }

@@ -42,7 +42,7 @@ AddExcludedAppSheet::AddExcludedAppSheet(ExcludedAppsModel &excludedApps, QWidge
     header->addWidget(SettingsStyle::label(QStringLiteral("Add Excluded Apps"), SettingsStyle::headline(font())));
     header->addWidget(
         SettingsStyle::caption(QStringLiteral("Select installed applications to exclude from clipboard history"), font()));
-    SettingsStyle::setTextColor(m_selection, HistoryColors::blue());
+    SettingsStyle::setTextColor(m_selection, SettingsStyle::onWindow(HistoryColors::blue(), palette()));
     // Its room is kept while it is hidden, so the first pick moves nothing below it.
     m_selection->setFixedHeight(m_selection->fontMetrics().height());
     QSizePolicy keepRoom = m_selection->sizePolicy();
