@@ -144,6 +144,9 @@ void KeePassXcTest::nothingCopiedInItsWindowsIsStored()
 
     // KeePass excluded again while Tallyclip runs: the user name is dropped by its application's name.
     QVERIFY(setExcludedApps(kDefaults));
+    // The file is read again as soon as it changes; two poll ticks leave it ample time.
+    const QString tick = QStringLiteral("checkForChangesInPasteboard");
+    QVERIFY(app->waitForCount(tick, app->count(tick) + 2));
     key({QStringLiteral("Tab")});
     copyField(QStringLiteral("alice-e2e"));
     QVERIFY(app->waitForCount(kExcludedByName, 1));
