@@ -9,6 +9,7 @@
 #include "WindowDriver.h"
 #include "XSession.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonObject>
 #include <QTest>
@@ -40,6 +41,7 @@ private:
     void key(const QStringList &keys);
     // Ctrl+A and Ctrl+C, until the clipboard holds text: the focused field's text is copied.
     void copyField(const QString &text);
+    bool activate(const QString &window);
     QStringList history();
     bool setExcludedApps(const QString &value);
 
@@ -69,6 +71,12 @@ void KeePassXcTest::copyField(const QString &text)
         15000);
 }
 
+bool KeePassXcTest::activate(const QString &window)
+{
+    return m_session.run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window})
+               .exitCode == 0;
+}
+
 QStringList KeePassXcTest::history()
 {
     const XSession::Result result = m_session.run(
@@ -86,10 +94,12 @@ bool KeePassXcTest::setExcludedApps(const QString &value)
 
 void KeePassXcTest::nothingCopiedInItsWindowsIsStored()
 {
-    // A database with one entry, made with KeePassXC's own command-line tool.
+    // A database with one entry, made with KeePassXC's own command-line tool; its key takes the
+    // shortest time to derive (0.1 s), as opening it is not what is tested.
     const QString database = m_session.home() + QStringLiteral("/vault.kdbx");
     QCOMPARE(m_session
-                 .run(QStringLiteral("keepassxc-cli"), {QStringLiteral("db-create"), QStringLiteral("-p"), database},
+                 .run(QStringLiteral("keepassxc-cli"),
+                      {QStringLiteral("db-create"), QStringLiteral("-p"), QStringLiteral("-t"), QStringLiteral("100"), database},
                       kMasterPassword + '\n' + kMasterPassword + '\n', 30000)
                  .exitCode,
              0);
@@ -106,13 +116,16 @@ void KeePassXcTest::nothingCopiedInItsWindowsIsStored()
 
     auto app = std::make_unique<TallyclipProcess>(m_session);
     QVERIFY(app->waitForCount(kMonitoring, 1));
-    QProcess *keepassxc = m_session.start(QStringLiteral("keepassxc"), {QStringLiteral("--pw-stdin"), database});
+    // KeePassXC runs one instance per user, found by a lock file in the temporary folder: one of this
+    // session's own, so that a KeePassXC running elsewhere does not take the database instead.
+    const QString temporary = m_session.home() + QStringLiteral("/tmp");
+    QVERIFY(QDir().mkpath(temporary));
+    QProcess *keepassxc = m_session.start(
+        QStringLiteral("env"), {QStringLiteral("TMPDIR=") + temporary, QStringLiteral("keepassxc"), QStringLiteral("--pw-stdin"), database});
     keepassxc->write(kMasterPassword + '\n');
     const QString window = m_windows.waitForWindow(QStringLiteral("vault.kdbx - KeePassXC"), 20000);
     QVERIFY2(!window.isEmpty(), "KeePassXC did not open the database");
-    QCOMPARE(m_session.run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window})
-                 .exitCode,
-             0);
+    QVERIFY(activate(window));
 
     // The entry list has the focus once Ctrl+C there copies the entry's password (which
     // KeePassXC marks as a secret); Return opens the entry's editor, its title field focused.
@@ -131,6 +144,9 @@ void KeePassXcTest::nothingCopiedInItsWindowsIsStored()
 
     // KeePass excluded again while Tallyclip runs: the user name is dropped by its application's name.
     QVERIFY(setExcludedApps(kDefaults));
+    // The file is read again as soon as it changes; two poll ticks leave it ample time.
+    const QString tick = QStringLiteral("checkForChangesInPasteboard");
+    QVERIFY(app->waitForCount(tick, app->count(tick) + 2));
     key({QStringLiteral("Tab")});
     copyField(QStringLiteral("alice-e2e"));
     QVERIFY(app->waitForCount(kExcludedByName, 1));
@@ -140,6 +156,9 @@ void KeePassXcTest::nothingCopiedInItsWindowsIsStored()
     app = std::make_unique<TallyclipProcess>(m_session);
     QVERIFY(app->waitForCount(kMonitoring, 1));
     QCOMPARE(app->count(QStringLiteral("✅ Added excluded app: KeePassXC -> org.keepassxc.KeePassXC")), 1);
+    // The window manager may have moved the focus as the old tray icon went; the user name field
+    // has it again once KeePassXC is active.
+    QVERIFY(activate(window));
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
             key({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")});
