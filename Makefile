@@ -1,24 +1,31 @@
-# make run   : install what is missing, build, start Tallyclip
-# make test  : the same set-up, then every test (unit and end-to-end)
+# make run   : install what is missing, build the app, start Tallyclip
+# make test  : install the test tooling too, build everything, run every test (unit and end-to-end)
 # make bench : benchmarks (writes bench/results.md)
 
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
+# CI treats a compiler warning as an error.
+WERROR := $(if $(CI),ON,OFF)
+CMAKE_CONFIGURE = cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	-DTALLYCLIP_WARNINGS_AS_ERRORS=$(WERROR)
 
-.PHONY: all deps configure build run test unit e2e bench clean
+.PHONY: all app build run test unit e2e bench clean
 
 all: build
 
-deps:
-	@bash scripts/install-deps.sh
+# Only what running needs: the app.
+app:
+	@bash scripts/install-deps.sh run
+	@$(CMAKE_CONFIGURE) -DTALLYCLIP_BUILD_TESTS=OFF -DTALLYCLIP_BUILD_BENCH=OFF >/dev/null
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target tallyclip
 
-configure: deps
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-
-build: configure
+# Everything: the app, the tests with their tools and the benchmarks.
+build:
+	@bash scripts/install-deps.sh test
+	@$(CMAKE_CONFIGURE) -DTALLYCLIP_BUILD_TESTS=ON -DTALLYCLIP_BUILD_BENCH=ON >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+run: app
 	$(BUILD_DIR)/src/app/tallyclip
 
 # End-to-end tests drive real X servers in parallel; one that loses a race with the machine's

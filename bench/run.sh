@@ -14,25 +14,20 @@ results="$(dirname "$0")/results.md"
   "$build/bench/store/store_bench"
 } | tee "$results"
 { echo; echo "## History window"; echo; "$build/bench/history/history_bench"; } | tee -a "$results"
+{ echo; echo "## Add-application sheet"; echo; "$build/bench/sheet/sheet_bench" "$build/src/app/tallyclip_probed"; } | tee -a "$results"
 
 # Tallyclip and CopyQ side by side (bench/compare): CopyQ is installed here, for benchmarks
-# only. The event-loop probe is compiled only into a benchmark build of the app, made next to
-# the given build unless that one already is one; the ordinary build gives every other figure.
+# only. Stalls are measured on tallyclip_probed, the app with the event-loop probe; the plain
+# build gives every other figure.
 root="$(cd "$(dirname "$0")/.." && pwd)"
 # CopyQ to compare with, strace for the idle-poll check.
-bash "$root/scripts/install-deps.sh" copyq strace
-probes="$build"
-if ! grep -q '^TALLYCLIP_BENCH_PROBES:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
-  probes="${build%/}-probes"
-  cmake -S "$root" -B "$probes" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLYCLIP_BENCH_PROBES=ON >/dev/null
-  cmake --build "$probes" --target tallyclip >/dev/null
-fi
+bash "$root/scripts/install-deps.sh" test copyq strace
 # The report names files by their place in the repository, not on this machine.
 {
   echo
   echo "## Tallyclip and CopyQ side by side"
   echo
-  "$build/bench/compare/compare_bench" "$build/src/app/tallyclip" "$probes/src/app/tallyclip" "$root/bench/out/compare"
+  "$build/bench/compare/compare_bench" "$build/src/app/tallyclip" "$build/src/app/tallyclip_probed" "$root/bench/out/compare"
   echo
   bash "$root/bench/idle/idle_memory.sh" "$build"
 } | sed "s|$root/||g" | tee -a "$results"

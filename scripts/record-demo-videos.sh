@@ -19,7 +19,7 @@ height=512
 fps=15
 
 for tool in Xvfb fluxbox xdotool xclip ffmpeg convert display; do
-  command -v "$tool" >/dev/null || { echo "needs $tool (bash scripts/install-deps.sh)"; exit 1; }
+  command -v "$tool" >/dev/null || { echo "needs $tool (bash scripts/install-deps.sh test)"; exit 1; }
 done
 [ -x "$app" ] && [ -x "$target" ] || { echo "build Tallyclip and its e2e target window first"; exit 1; }
 

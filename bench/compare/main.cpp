@@ -12,7 +12,7 @@
 int main(int argc, char **argv)
 {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: %s <tallyclip> <tallyclip built with TALLYCLIP_BENCH_PROBES> <log folder>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <tallyclip> <tallyclip_probed> <log folder>\n", argv[0]);
         return 2;
     }
     // Absolute: the apps start in the session's home folder.

@@ -6,6 +6,7 @@
 #include "engine/ClipboardIngest.h"
 #include "engine/HistoryCleanup.h"
 #include "engine/HotKeyHandler.h"
+#include "engine/Notifications.h"
 #include "engine/PasteEngine.h"
 #include "engine/PasteboardWatcher.h"
 #include "console/Console.h"
@@ -19,7 +20,9 @@
 #include "store/SettingsStore.h"
 #include "store/SharedRealm.h"
 #include "ui/history/ClipboardView.h"
+#include "ui/history/ClipboardViewModel.h"
 #include "ui/onboarding/WalkthroughView.h"
+#include "ui/settings/FixedSizeWindow.h"
 #include "ui/settings/PreferencesWindow.h"
 
 #include <QApplication>
@@ -157,7 +160,7 @@ void AppDelegate::toggleClipboardHistoryWindow()
         m_clipboardWindow->hide();
         if (!copyWhenHidden && m_pasteboardWatcher)
             m_pasteboardWatcher->stopPolling();
-        NotificationCenter::instance().post(QStringLiteral("ClipboardWindowDidHide"));
+        NotificationCenter::instance().post(Notification::ClipboardWindowDidHide);
         return;
     }
 
@@ -170,7 +173,7 @@ void AppDelegate::toggleClipboardHistoryWindow()
     }
     if (m_pasteboardWatcher)
         m_pasteboardWatcher->startPolling();
-    NotificationCenter::instance().post(QStringLiteral("ClipboardWindowDidShow"));
+    NotificationCenter::instance().post(Notification::ClipboardWindowDidShow);
 }
 
 void AppDelegate::createClipboardWindow()
@@ -187,7 +190,7 @@ void AppDelegate::createClipboardWindow()
                       .arg(frame.height()));
 
     // A tool window: on top, no taskbar entry, a title bar without close or resize controls.
-    auto *window = new AppWindow(QStringLiteral("Clipboard History"),
+    auto *window = new AppWindow(ClipboardViewModel::windowTitle,
                                  Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                                      Qt::WindowTitleHint);
     window->setContent(new ClipboardView(window));
@@ -240,8 +243,8 @@ void AppDelegate::showPreferences()
                                      Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                      Qt::WindowCloseButtonHint);
     window->setContent(new PreferencesWindow(window));
-    window->setFixedSize(600, 500);
-    window->move(frame.x() + frame.width() / 2 - 300, frame.y() + frame.height() / 2 - 250);
+    FixedSizeWindow::fix(window, QSize(600, 500));
+    window->centerIn(frame);
     m_prefsWindow = window;
     connect(window, &AppWindow::willClose, this, [this, window] {
         // Forgotten at once: asking again, even before the old window is gone, opens a new one.
@@ -259,11 +262,16 @@ void AppDelegate::showWalkthroughWindow()
     if (m_walkthroughWindow)
         return;
     const QRect frame = availableGeometry();
-    auto *window = new AppWindow(QStringLiteral("Get Started with Tallyclip"), Qt::Window);
+    // Closable and minimisable, and as large as its content: neither resizable nor maximisable.
+    auto *window = new AppWindow(QStringLiteral("Get Started with Tallyclip"),
+                                 Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                     Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                     Qt::WindowCloseButtonHint);
     // Completing the walkthrough leaves the window open: the user closes it.
     window->setContent(new WalkthroughView(false, window));
+    FixedSizeWindow::fix(window, window->sizeHint());
     if (!frame.isNull())
-        window->move(frame.center() - QPoint(window->sizeHint().width(), window->sizeHint().height()) / 2);
+        window->centerIn(frame);
     m_walkthroughWindow = window;
     connect(window, &AppWindow::willClose, this, [this, window] {
         if (m_walkthroughWindow == window)

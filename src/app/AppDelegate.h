@@ -39,7 +39,6 @@ public:
     void quitApp();
 
     PasteboardWatcher *pasteboardWatcher() const { return m_pasteboardWatcher; }
-    AppWindow *clipboardWindow() const { return m_clipboardWindow; }
 
 private:
     void initializeDefaultExcludedApps();

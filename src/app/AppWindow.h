@@ -16,6 +16,8 @@ public:
     // Run instead of closing when the window manager asks the window to close (its title bar's
     // close button); Tallyclip's own closes, quitting among them, still close it.
     void setWindowManagerCloseHandler(std::function<void()> handler);
+    // Places the window's centre at the frame's (its size as it will be shown).
+    void centerIn(const QRect &frame);
 
 signals:
     void willClose();

@@ -2,15 +2,12 @@
 
 #include "app/AppDelegate.h"
 #include "app/UnixSignalWatcher.h"
-#include "store/SettingsKeys.h"
-#include "store/SettingsStore.h"
 
 #include <QApplication>
 #include <QTimer>
 
 TallyclipApp::TallyclipApp()
     : m_appDelegate(std::make_unique<AppDelegate>())
-    , m_showWalkthrough(!SettingsStore::standard().boolValue(SettingsKey::hasSeenWalkthrough))
 {
 }
 

@@ -14,9 +14,6 @@ public:
     // Runs the event loop until Tallyclip quits; returns the exit status.
     int exec();
 
-    bool showWalkthrough() const { return m_showWalkthrough; }
-
 private:
     std::unique_ptr<AppDelegate> m_appDelegate;
-    bool m_showWalkthrough = false;
 };

@@ -28,7 +28,7 @@ int main(int argc, char *argv[])
     platform.install();
 
 #ifdef TALLYCLIP_BENCH_PROBES
-    // Benchmark builds only: answers the benchmark's questions about event-loop stalls.
+    // tallyclip_probed only: answers benchmarks and tests asking about event-loop stalls.
     EventLoopProbe probe;
 #endif
 

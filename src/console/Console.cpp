@@ -2,30 +2,42 @@
 
 #include <QByteArray>
 #include <cstdio>
+#include <mutex>
 
 namespace {
-Console::Sink &currentSink()
+struct Output
 {
-    static Console::Sink sink;
-    return sink;
+    std::mutex mutex;
+    Console::Sink sink;
+};
+
+Output &output()
+{
+    static Output instance;
+    return instance;
 }
 }
 
 void Console::line(const QString &text)
 {
-    if (const Sink &sink = currentSink()) {
-        sink(text);
+    QByteArray bytes = text.toUtf8();
+    bytes.append('\n');
+    Output &out = output();
+    const std::lock_guard lock(out.mutex);
+    if (out.sink) {
+        out.sink(text);
         return;
     }
-    const QByteArray bytes = text.toUtf8();
+    // One write per line, so a reader of the output never sees two lines mixed.
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    std::fputc('\n', stdout);
     std::fflush(stdout);
 }
 
 Console::Sink Console::setSink(Sink sink)
 {
-    Sink previous = std::move(currentSink());
-    currentSink() = std::move(sink);
+    Output &out = output();
+    const std::lock_guard lock(out.mutex);
+    Sink previous = std::move(out.sink);
+    out.sink = std::move(sink);
     return previous;
 }

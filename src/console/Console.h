@@ -6,6 +6,8 @@
 // The one way Tallyclip writes console lines: one flushed line per event on
 // standard output. Tests install a sink to capture the lines instead.
 // Copied or pasted text must never be passed here.
+// Safe from any thread: the store's writer and reader print too, and a line
+// is written (or handed to the sink) whole, under one lock.
 class Console
 {
 public:

@@ -6,11 +6,14 @@
 #include "platform/UrlOpener.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
 namespace {
 const QString kPageName = QStringLiteral("accessibility.html");
+// bin/ sits one folder below the prefix; the deepest test programs of a build tree three.
+constexpr int kFoldersSearchedUp = 3;
 }
 
 void AccessibilityService::requestAccessibilityPermission()
@@ -37,12 +40,11 @@ bool AccessibilityService::openAccessibilitySettings()
 
 QString AccessibilityService::helpPagePath()
 {
-    const QString candidates[] = {
-        QCoreApplication::applicationDirPath() + QStringLiteral("/../share/tallyclip/help/") + kPageName,
-        QStringLiteral(TALLYCLIP_RESOURCE_DIR "/help/") + kPageName,
-    };
-    for (const QString &candidate : candidates) {
-        const QFileInfo page(candidate);
+    // Installed, the page sits in <prefix>/share beside <prefix>/bin; a build tree keeps a copy in
+    // <build>/share, a few folders above its programs. The nearest one above the executable wins.
+    QDir dir(QCoreApplication::applicationDirPath());
+    for (int level = 0; level < kFoldersSearchedUp && dir.cdUp(); ++level) {
+        const QFileInfo page(dir.filePath(QStringLiteral("share/tallyclip/help/") + kPageName));
         if (page.isFile())
             return page.canonicalFilePath();
     }

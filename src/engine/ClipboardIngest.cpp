@@ -35,7 +35,7 @@ void ClipboardIngest::handleClipboardText(const QByteArray &text)
     }
     const QString name = app->name.isEmpty() ? QStringLiteral("Unknown") : app->name;
     for (const QString &entry : ExcludedApps::stored()) {
-        if (ExcludedApps::namesEqual(entry, name)) {
+        if (ExcludedApps::covers(entry, name)) {
             Console::line(QStringLiteral("⛔ App '") + name + QStringLiteral("' is excluded from clipboard history"));
             return;
         }
@@ -43,19 +43,23 @@ void ClipboardIngest::handleClipboardText(const QByteArray &text)
 
     const bool appendMode = UserDefaultsManager::shared().readAppendMode();
     const bool allowDuplicates = UserDefaultsManager::shared().readAllowDuplicates();
+    // The line reports the plain Boolean reading, which also takes a number or "true" stored as text;
+    // the decision above counts only a stored Boolean. The two differ on hand-edited files only.
     Console::line(QStringLiteral("AllowDuplicates ")
                   + (SettingsStore::standard().boolValue(SettingsKey::allowDuplicates) ? QStringLiteral("true")
                                                                                      : QStringLiteral("false")));
     // The rest grows with the text or the history: the writer does it, in
-    // the order the texts came. A failed write loses this one text; the
-    // history stays as it was.
+    // the order the texts came. A failed write loses this one text, with a
+    // line saying why; the history stays as it was.
     auto outcome = std::make_shared<StoreOutcome>();
     sharedRealm().submit(
         this,
         [=](HistoryStore &store) { *outcome = storeClipboardText(store, appendMode, text, allowDuplicates); },
-        [outcome](bool written, const QString &) {
-            if (!written)
+        [outcome](bool written, const QString &error) {
+            if (!written) {
+                Console::line(QStringLiteral("✗ Could not save the copied text: ") + error);
                 return;
+            }
             if (outcome->duplicateLength >= 0)
                 Console::line(QStringLiteral("Duplicate item skipped: %1").arg(outcome->duplicateLength));
             // Its observers only animate; the append is already in the history.

@@ -1,10 +1,10 @@
 #include "engine/HotKeyHandler.h"
 
+#include "engine/DeleteAll.h"
 #include "engine/HotKeyName.h"
 #include "engine/Notifications.h"
 #include "engine/PasteEngine.h"
 #include "engine/WindowControl.h"
-#include "platform/AlertPresenter.h"
 #include "console/Console.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Platform.h"
@@ -218,22 +218,8 @@ void HotKeyHandler::handleLocalKeyDown(quint32 keycode, quint32 state)
 
 void HotKeyHandler::deleteAllAfterConfirmation()
 {
-    if (UserDefaultsManager::shared().readDeleteConfirmation()) {
-        const Alert alert{QStringLiteral("Delete All Items?"),
-                          QStringLiteral("This will permanently delete all clipboard items. This action cannot be undone."),
-                          {QStringLiteral("Delete All"), QStringLiteral("Cancel")},
-                          true};
-        // Only "Delete All" deletes; Cancel, Escape or closing the alert keep everything.
-        if (Platform::current().alerts->run(alert) != 0)
-            return;
-    }
-    deleteAllItems();
-}
-
-void HotKeyHandler::deleteAllItems()
-{
-    // A failed write leaves the history as it was; there is nothing to report.
-    sharedRealm().submit(nullptr, [](HistoryStore &store) { store.removeAll(); });
+    if (DeleteAll::confirmed(UserDefaultsManager::shared().readDeleteConfirmation()))
+        DeleteAll::run(sharedRealm(), QCoreApplication::instance());
 }
 
 void HotKeyHandler::observeClipboardWindowVisibility()

@@ -24,7 +24,6 @@ public:
     // in-window hot key it matches, while the history window is visible.
     void handleLocalKeyDown(quint32 keycode, quint32 state);
 
-    static void deleteAllItems();
     void observeClipboardWindowVisibility();
 
 protected:

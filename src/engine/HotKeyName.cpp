@@ -52,8 +52,24 @@ const QList<HotKeyName> &HotKeyName::all()
     return names;
 }
 
+const QList<HotKeyName> &HotKeyName::inShortcutsTabOrder()
+{
+    // Section by section, as the tab lists them.
+    static const QList<HotKeyName> names = {
+        clipboardHistory, settings, toggleActionsPanel,
+        orderAsc, orderDesc,
+        allowDuplicates, deleteConfirmation, appendMode,
+        deleteAll, deleteItems,
+        quickPasteDelete, pasteBackwards, sequentialPasteNewline,
+        quickPaste1, quickPaste2, quickPaste3, quickPaste4, quickPaste5,
+        quickPaste6, quickPaste7, quickPaste8, quickPaste9, quickPaste0,
+        focusSearch,
+    };
+    return names;
+}
+
 void HotKeyName::registerAll(ShortcutService &service)
 {
-    for (const HotKeyName &name : all())
+    for (const HotKeyName &name : inShortcutsTabOrder())
         service.registerName(name.name, name.defaultShortcut);
 }

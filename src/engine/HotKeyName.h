@@ -42,6 +42,9 @@ struct HotKeyName
 
     // All 24, in declaration order.
     static const QList<HotKeyName> &all();
-    // Registers every name with its default.
+    // All 24 in the order the Shortcuts tab lists them.
+    static const QList<HotKeyName> &inShortcutsTabOrder();
+    // Registers every name with its default, in the Shortcuts tab's order: of two names
+    // bound to one combination, the one higher up in the tab has it.
     static void registerAll(ShortcutService &service);
 };

@@ -107,6 +107,8 @@ void PasteEngine::startPaste(const std::optional<HistoryStore::StoredText> &item
 
     const Operation operation{deleteAfterPaste, item->id, key};
     if (deleteAfterPaste) {
+        // Printed here, before the key and the deletion they announce: the console's order is
+        // the one users and scripts have always seen.
         Console::line(QStringLiteral("Deleting item from realm"));
         Console::line(QStringLiteral("ending paste operation"));
     }

@@ -12,8 +12,9 @@
 class PasteboardWatcher;
 
 // Pastes a history entry into the focused application: writes its text to
-// the clipboard, synthesizes Ctrl+V 0.1 s later and ends the operation 0.2 s
-// after that. While any paste is in flight the watcher is stopped and ingest
+// the clipboard and, 0.1 s after the clipboard reports the text as its own,
+// synthesizes the paste key (Ctrl+V, or Shift+Insert into a terminal); the
+// operation ends 0.2 s after the key. While any paste is in flight the watcher is stopped and ingest
 // drops what it is handed, so the engine's own write never becomes an entry.
 class PasteEngine : public QObject
 {

@@ -82,6 +82,14 @@ void PasteboardWatcher::loadExcludedApps()
             Console::line(QStringLiteral("⚠️  Could not find bundle ID for app: ") + name
                           + QStringLiteral(", using app name instead"));
         }
+        // The product's Linux applications too. Those not installed are kept by name,
+        // which a window without a desktop entry can still carry, without a warning each.
+        for (const QString &linuxName : ExcludedApps::linuxNames(name)) {
+            const std::optional<QString> id = bundleIdentifier(linuxName);
+            m_excludedAppBundleIDs.append(id.value_or(linuxName));
+            if (id)
+                Console::line(QStringLiteral("✅ Added excluded app: ") + linuxName + QStringLiteral(" -> ") + *id);
+        }
     }
 }
 

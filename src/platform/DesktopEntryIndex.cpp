@@ -3,10 +3,10 @@
 #include "console/Console.h"
 #include "platform/DesktopEntry.h"
 #include "store/ExcludedApps.h"
+#include "store/RegularFileReader.h"
 
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutexLocker>
@@ -60,17 +60,21 @@ bool readFolder(const QString &folder, const QString &locale, QSet<QString> &cla
         const QString id = idForRelativePath(base.relativeFilePath(path));
         if (claimed.contains(id))
             continue;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
+        const RegularFileReader::Result file = RegularFileReader::read(path, kMaxEntrySize);
+        switch (file.outcome) {
+        case RegularFileReader::Outcome::Read:
+            break;
+        case RegularFileReader::Outcome::Missing:  // gone since the listing
+        case RegularFileReader::Outcome::TooLarge: // not an entry, passed over as a malformed one is
+            continue;
+        case RegularFileReader::Outcome::NotRegular:
+            Console::line(QStringLiteral("⚠️ Skipped desktop entry %1: %2").arg(path, file.reason));
+            continue;
+        case RegularFileReader::Outcome::Failed:
             Console::line(QStringLiteral("⚠️ Skipped unreadable desktop entry ") + path);
             continue;
         }
-        const qint64 size = file.size();
-        if (size > kMaxEntrySize)
-            continue;
-        // Read at the file's size: a read of the largest allowed size takes
-        // that much memory for every entry, and the heap keeps it.
-        const std::optional<DesktopEntry> entry = DesktopEntry::parse(file.read(size), locale);
+        const std::optional<DesktopEntry> entry = DesktopEntry::parse(file.content, locale);
         if (!entry)
             continue; // malformed: a later folder may still supply this ID
         claimed.insert(id);

@@ -1,5 +1,6 @@
 #include "platform/ShortcutService.h"
 
+#include "console/Console.h"
 #include "store/SettingsStore.h"
 
 #include <QJsonObject>
@@ -42,6 +43,11 @@ ShortcutService::ShortcutService(SettingsStore &settings, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
 {
+    // Our own writes, and the file edited by hand while we run.
+    connect(&m_settings, &SettingsStore::changed, this, [this](const QString &key) {
+        if (key.startsWith(settingsKey(QString())))
+            refreshBindings();
+    });
 }
 
 ShortcutService::~ShortcutService() = default;
@@ -56,7 +62,9 @@ void ShortcutService::registerName(const QString &name, std::optional<Shortcut> 
     if (m_entries.contains(name))
         return;
     m_order.append(name);
-    m_entries.insert(name, Entry{defaultShortcut, {}, false});
+    m_entries.insert(name, Entry{defaultShortcut, {}, false, {}, {}});
+    // Only names registered earlier can take a combination from this one.
+    refreshBindings();
 }
 
 bool ShortcutService::isRegistered(const QString &name) const
@@ -67,14 +75,82 @@ bool ShortcutService::isRegistered(const QString &name) const
 std::optional<Shortcut> ShortcutService::currentShortcut(const QString &name) const
 {
     const auto entry = m_entries.constFind(name);
-    if (entry == m_entries.constEnd())
-        return std::nullopt;
+    return entry == m_entries.constEnd() ? std::nullopt : entry->binding;
+}
+
+std::optional<Shortcut> ShortcutService::storedShortcut(const QString &name, const Entry &entry) const
+{
     const QJsonValue stored = m_settings.object(settingsKey(name));
     if (stored.isNull())
         return std::nullopt; // cleared by the user
     if (const std::optional<Shortcut> shortcut = fromJson(stored))
         return shortcut;
-    return entry->defaultShortcut;
+    return entry.defaultShortcut;
+}
+
+bool ShortcutService::isAllowedCombination(const Shortcut &shortcut) const
+{
+    return (shortcut.modifiers & (Shortcut::Ctrl | Shortcut::Alt | Shortcut::Super)) || isFunctionKey(shortcut.keycode);
+}
+
+void ShortcutService::refreshBindings()
+{
+    QStringList changed;
+    for (qsizetype position = 0; position < m_order.size(); ++position) {
+        const QString &name = m_order.at(position);
+        Entry &entry = m_entries[name];
+        std::optional<Shortcut> binding = storedShortcut(name, entry);
+        QString refusal;
+        if (binding) {
+            // The names before this one are read already; the first match stands for all of them.
+            const QString holder = nameBoundTo(*binding);
+            QString rule;
+            if (!isAllowedCombination(*binding))
+                rule = QStringLiteral("it needs Ctrl, Alt or Super");
+            else if (!holder.isEmpty() && m_order.indexOf(holder) < position)
+                rule = QStringLiteral("%1 already has it").arg(holder);
+            if (!rule.isEmpty()) {
+                refusal = QStringLiteral("⚠️ Hot key %1 (%2) is ignored: %3").arg(shortcutDisplayText(*binding), name, rule);
+                binding.reset();
+            }
+        }
+        // Once per broken rule, not on every reading of the file.
+        if (!refusal.isEmpty() && refusal != entry.refusal)
+            Console::line(refusal);
+        entry.refusal = refusal;
+        if (entry.binding != binding) {
+            entry.binding = binding;
+            changed.append(name);
+        }
+    }
+    syncGrabs();
+    for (const QString &name : std::as_const(changed))
+        emit shortcutChanged(name);
+}
+
+void ShortcutService::syncGrabs()
+{
+    // The new grabs first: a combination passing from one name to another is never let go.
+    QList<QPair<QString, Shortcut>> released;
+    for (const QString &name : std::as_const(m_order)) {
+        const Entry &entry = m_entries[name];
+        const std::optional<Shortcut> wanted = grabsHeld(entry) ? entry.binding : std::nullopt;
+        const auto held = m_grabbed.constFind(name);
+        const std::optional<Shortcut> holding = held == m_grabbed.constEnd() ? std::nullopt : std::optional(*held);
+        if (holding == wanted)
+            continue;
+        if (holding) {
+            released.append({name, *holding});
+            m_grabbed.remove(name);
+        }
+        // A combination another client holds stays ungrabbed; the platform side says so.
+        if (wanted) {
+            m_grabbed.insert(name, *wanted);
+            grab(name, *wanted);
+        }
+    }
+    for (const auto &[name, shortcut] : std::as_const(released))
+        ungrab(name, shortcut);
 }
 
 bool ShortcutService::setShortcut(const QString &name, std::optional<Shortcut> shortcut)
@@ -96,17 +172,19 @@ bool ShortcutService::rebind(const QString &name, const std::optional<Shortcut> 
     const auto entry = m_entries.constFind(name);
     if (entry == m_entries.constEnd())
         return false;
-    const std::optional<Shortcut> previous = currentShortcut(name);
-    const bool held = grabsHeld(*entry);
+    // The recorder's rules hold for every caller.
+    if (next && (!isAllowedCombination(*next) || !nameBoundTo(*next, name).isEmpty()))
+        return false;
     // The new grab first: when another client holds the combination, the old one is still ours.
-    if (held && next && next != previous && !grab(name, *next)) {
+    const bool trial = grabsHeld(*entry) && next && next != entry->binding;
+    if (trial && !grab(name, *next)) {
         ungrab(name, *next);
         return false;
     }
+    // The settings' change signal reads the bindings again and moves the grabs.
     store();
-    if (held && previous && next != previous)
-        ungrab(name, *previous);
-    emit shortcutChanged(name);
+    if (trial)
+        ungrab(name, *next); // the trial's hold; the binding's own grab has been taken meanwhile
     return true;
 }
 
@@ -121,11 +199,8 @@ QString ShortcutService::nameBoundTo(const Shortcut &shortcut, const QString &ex
 
 void ShortcutService::beginRecording()
 {
-    if (m_recordings == 0) {
-        for (const auto &[name, shortcut] : enabledBindings())
-            ungrab(name, shortcut);
-    }
-    ++m_recordings;
+    if (++m_recordings == 1)
+        syncGrabs();
 }
 
 void ShortcutService::endRecording()
@@ -133,8 +208,7 @@ void ShortcutService::endRecording()
     if (m_recordings == 0 || --m_recordings > 0)
         return;
     // A combination another client took meanwhile gets the grab-failure line here.
-    for (const auto &[name, shortcut] : enabledBindings())
-        grab(name, shortcut);
+    syncGrabs();
 }
 
 QString ShortcutService::shortcutDisplayText(const Shortcut &shortcut) const
@@ -162,26 +236,20 @@ void ShortcutService::enableShortcuts(const QStringList &names)
 {
     for (const QString &name : names) {
         const auto entry = m_entries.find(name);
-        if (entry == m_entries.end() || entry->enabled)
-            continue;
-        entry->enabled = true;
-        // A combination another client holds stays ungrabbed; the X11 side says so.
-        if (const std::optional<Shortcut> shortcut = currentShortcut(name); shortcut && !isRecording())
-            grab(name, *shortcut);
+        if (entry != m_entries.end())
+            entry->enabled = true;
     }
+    syncGrabs();
 }
 
 void ShortcutService::disableShortcuts(const QStringList &names)
 {
     for (const QString &name : names) {
         const auto entry = m_entries.find(name);
-        if (entry == m_entries.end() || !entry->enabled)
-            continue;
-        const bool held = grabsHeld(*entry);
-        entry->enabled = false;
-        if (const std::optional<Shortcut> shortcut = currentShortcut(name); shortcut && held)
-            ungrab(name, *shortcut);
+        if (entry != m_entries.end())
+            entry->enabled = false;
     }
+    syncGrabs();
 }
 
 bool ShortcutService::isEnabled(const QString &name) const
@@ -211,13 +279,9 @@ bool ShortcutService::dispatch(quint32 keycode, quint32 state)
 QList<QPair<QString, Shortcut>> ShortcutService::enabledBindings() const
 {
     QList<QPair<QString, Shortcut>> bindings;
-    if (isRecording())
-        return bindings;
     for (const QString &name : m_order) {
-        if (!m_entries.value(name).enabled)
-            continue;
-        if (const std::optional<Shortcut> shortcut = currentShortcut(name))
-            bindings.append({name, *shortcut});
+        if (const auto held = m_grabbed.constFind(name); held != m_grabbed.constEnd())
+            bindings.append({name, *held});
     }
     return bindings;
 }

@@ -12,6 +12,21 @@ const QStringList ExcludedApps::defaults = {
     QStringLiteral("Keeper"),    QStringLiteral("KeePass"),  QStringLiteral("Bitwarden"),
 };
 
+namespace {
+// The desktop-entry names of each default's applications on Linux, where they
+// differ from the product's own name. The others (1Password, Bitwarden) name
+// their Linux applications as the product; LastPass and Dashlane have none.
+struct LinuxNames
+{
+    QString entry;
+    QStringList names;
+};
+const LinuxNames kLinuxNames[] = {
+    {QStringLiteral("Keeper"), {QStringLiteral("Keeper Password Manager")}},
+    {QStringLiteral("KeePass"), {QStringLiteral("KeePassXC"), QStringLiteral("KeePassX"), QStringLiteral("KeePass2")}},
+};
+}
+
 QStringList ExcludedApps::split(const QString &value)
 {
     return value.split(QLatin1Char(','), Qt::SkipEmptyParts);
@@ -42,6 +57,20 @@ bool ExcludedApps::namesEqual(const QString &a, const QString &b)
 bool ExcludedApps::holds(const QStringList &entries, const QString &name)
 {
     return std::any_of(entries.cbegin(), entries.cend(), [&](const QString &entry) { return namesEqual(entry, name); });
+}
+
+QStringList ExcludedApps::linuxNames(const QString &entry)
+{
+    for (const LinuxNames &product : kLinuxNames) {
+        if (namesEqual(product.entry, entry))
+            return product.names;
+    }
+    return {};
+}
+
+bool ExcludedApps::covers(const QString &entry, const QString &name)
+{
+    return namesEqual(entry, name) || holds(linuxNames(entry), name);
 }
 
 QStringList ExcludedApps::stored()

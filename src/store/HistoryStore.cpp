@@ -8,13 +8,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 #include <numeric>
 #include <utility>
 #include <vector>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -287,11 +291,16 @@ qsizetype pieceEnd(const QByteArray &text, qsizetype from, const icu::Normalizer
     return size;
 }
 
-// Runs one statement without parameters; empty on success, else SQLite's description.
-QString execute(sqlite3 *db, const char *sql)
+// Runs one statement without parameters; empty on success, else SQLite's
+// description (and in code, when given, its extended result code).
+QString execute(sqlite3 *db, const char *sql, int *code = nullptr)
 {
     SqliteStatement statement(db, sql);
-    return statement.run() ? QString() : statement.error();
+    if (statement.run())
+        return QString();
+    if (code)
+        *code = statement.errorCode();
+    return statement.error();
 }
 
 // SQLite's description of a failed open, with the system's reason when it has one.
@@ -533,6 +542,102 @@ QStringList companionFiles(const QString &path)
     return {path + QStringLiteral("-wal"), path + QStringLiteral("-shm")};
 }
 
+// Takes group and others' access away from one of our files of the given
+// type; the owner's own bits stay, so a file the user made read-only stays
+// so. What is not the user's, or not of that type, is left alone.
+void makePrivate(const QString &path, mode_t type)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    if (::stat(name.constData(), &info) != 0 || (info.st_mode & S_IFMT) != type || info.st_uid != ::geteuid()
+        || (info.st_mode & 07777 & ~mode_t(0700)) == 0)
+        return;
+    if (::chmod(name.constData(), info.st_mode & 0700) != 0)
+        Console::line(QStringLiteral("⚠️ Could not make %1 private: %2").arg(path, qt_error_string(errno)));
+}
+
+// The history is private to the user whatever modes it came with (a backup
+// restored, a copy from elsewhere): the folder 0700, the file and SQLite's
+// log and shared-memory files 0600. The file goes first: SQLite gives the
+// log and shared-memory files it makes the file's mode.
+void makeHistoryPrivate(const QString &path)
+{
+    makePrivate(QFileInfo(path).absolutePath(), S_IFDIR);
+    makePrivate(path, S_IFREG);
+    for (const QString &companion : companionFiles(path))
+        makePrivate(companion, S_IFREG);
+}
+
+// Which file a path names.
+struct FileIdentity
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileIdentity &) const = default;
+};
+
+std::optional<FileIdentity> identityOf(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return FileIdentity{info.st_dev, info.st_ino};
+}
+
+// What the connections of one store (the owner's, the writer's, the
+// reader's) share about the file at its path.
+struct SharedFile
+{
+    std::mutex lock;
+    // Raised when the writer has opened a new file at the path in place of
+    // one deleted or replaced; the other connections follow it there.
+    int generation = 0;
+    // The file of this generation was found damaged: nothing more is
+    // written to it, so it stays as it is for the user to recover.
+    bool damaged = false;
+};
+
+// Opens the history at path, checks it and readies it; with create, the
+// folder and the file are made when missing. Null with the description on
+// failure, the file then left as it was found.
+sqlite3 *openFile(const QString &path, bool create, std::optional<FileIdentity> *identity, QString *error)
+{
+    if (create) {
+        createFolder(QFileInfo(path).absolutePath());
+        if (!QFileInfo::exists(path))
+            createPrivateFile(path);
+    }
+    const QStringList companions = companionFiles(path);
+    QList<bool> companionExisted;
+    for (const QString &companion : companions)
+        companionExisted.append(QFileInfo::exists(companion));
+
+    // Without a page cache set aside in advance, each connection takes
+    // memory for pages as it reads them: an idle app keeps three connections,
+    // and the advance share of each (twenty large pages) would sit unused.
+    // Only possible before SQLite's first use; later calls change nothing.
+    [[maybe_unused]] static const int configured = sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+    sqlite3 *db = nullptr;
+    const int status = sqlite3_open_v2(path.toUtf8().constData(), &db,
+                                       SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0), nullptr);
+    const QString failure = status == SQLITE_OK ? prepare(db) : describeOpenFailure(db, status);
+    if (failure.isEmpty()) {
+        *identity = identityOf(path);
+        return db;
+    }
+
+    sqlite3_close(db);
+    // Reading may have made an empty log and shared-memory file; a file we
+    // turn down is left as we found it.
+    for (int i = 0; i < companions.size(); ++i) {
+        if (!companionExisted[i])
+            QFile::remove(companions[i]);
+    }
+    if (error)
+        *error = failure;
+    return nullptr;
+}
+
 } // namespace
 
 struct HistoryStore::Private
@@ -542,34 +647,166 @@ struct HistoryStore::Private
 
     sqlite3 *db = nullptr;
     QString path;
+    // The file db has open, when the path named it then.
+    std::optional<FileIdentity> identity;
+    std::shared_ptr<SharedFile> shared = std::make_shared<SharedFile>();
+    int generation = 0; // of shared, when db was opened
+    // Whether the loss of the file now open was told already.
+    bool replacementTold = false;
+    // Where this connection's console lines go; the console when empty.
+    std::function<void(const QString &)> report;
     // The main store's workers; null on their own connections.
     std::unique_ptr<HistoryWorker> writer;
     std::unique_ptr<HistoryWorker> reader;
     int depth = 0;   // nesting of write() calls
     bool failed = false;
     QString failure; // the first failure of the open transaction
+    int failureCode = SQLITE_OK; // its extended result code
+
+    void say(const QString &line) const
+    {
+        if (report)
+            report(line);
+        else
+            Console::line(line);
+    }
 
     bool mayChange()
     {
         if (depth == 0) {
-            Console::line(QStringLiteral("✗ History change outside a write transaction ignored"));
+            say(QStringLiteral("✗ History change outside a write transaction ignored"));
             return false;
         }
         return !failed; // after a failure SQLite may have ended the transaction itself
     }
 
-    void fail(const QString &description)
+    void fail(const QString &description, int code)
     {
         if (!failed) {
             failed = true;
             failure = description;
+            failureCode = code;
+            noteDamage(code, description);
         }
     }
 
     void change(SqliteStatement &statement)
     {
         if (!statement.run())
-            fail(statement.error());
+            fail(statement.error(), statement.errorCode());
+    }
+
+    // A read or write that finds the file damaged: one line says so, once,
+    // and no connection writes to that file again, so it stays as it is for
+    // the user to recover.
+    void noteDamage(int code, const QString &description) const
+    {
+        if ((code & 0xff) != SQLITE_CORRUPT && (code & 0xff) != SQLITE_NOTADB)
+            return;
+        {
+            std::lock_guard lock(shared->lock);
+            if (generation != shared->generation || std::exchange(shared->damaged, true))
+                return;
+        }
+        say(QStringLiteral("✗ The clipboard history %1 is damaged (%2); it is left as it is and nothing more is "
+                           "saved to it")
+                .arg(path, description));
+    }
+
+    // Lets go of db. A file that is gone, replaced or damaged gets no
+    // checkpoint: it would write the log into a file nobody reads, or into
+    // the damaged one, and remove by name a log that may be the new file's.
+    void close()
+    {
+        bool keepAsItIs;
+        {
+            std::lock_guard lock(shared->lock);
+            keepAsItIs = generation != shared->generation || shared->damaged;
+        }
+        if (keepAsItIs)
+            closeWithoutCheckpoint(db);
+        else
+            sqlite3_close_v2(db);
+    }
+
+    static void closeWithoutCheckpoint(sqlite3 *connection)
+    {
+        sqlite3_db_config(connection, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_close_v2(connection);
+    }
+
+    int currentGeneration() const
+    {
+        std::lock_guard lock(shared->lock);
+        return shared->generation;
+    }
+
+    // Moves to the file the writer has opened in place of the one this
+    // connection has; stays where it is until that file can be opened.
+    void follow()
+    {
+        const int current = currentGeneration();
+        if (current == generation)
+            return;
+        std::optional<FileIdentity> opened;
+        if (sqlite3 *fresh = openFile(path, false, &opened, nullptr)) {
+            close();
+            db = fresh;
+            identity = opened;
+            generation = current;
+        }
+    }
+
+    // Before a write: the file the path names now is the one written (the
+    // connection moves there when it was deleted or replaced), and a damaged
+    // one is not written. Fails the write otherwise.
+    void readyToWrite()
+    {
+        follow();
+        bool stale;
+        bool damaged;
+        {
+            std::lock_guard lock(shared->lock);
+            stale = generation != shared->generation;
+            damaged = shared->damaged;
+        }
+        if (stale)
+            fail(QStringLiteral("the new history file cannot be opened"), SQLITE_CANTOPEN);
+        else if (identityOf(path) != identity)
+            replaceFile();
+        else if (damaged)
+            fail(QStringLiteral("the history file is damaged"), SQLITE_CORRUPT);
+    }
+
+    // The file was deleted or replaced while open: what the path names now
+    // (a new, empty history when nothing) takes the writes from here on.
+    // The log and shared-memory files beside the path are the old file's,
+    // kept while our connections hold it, and SQLite would read them into
+    // the new one, so they go first.
+    void replaceFile()
+    {
+        for (const QString &companion : companionFiles(path))
+            QFile::remove(companion);
+        QString error;
+        std::optional<FileIdentity> opened;
+        sqlite3 *fresh = openFile(path, true, &opened, &error);
+        if (!fresh) {
+            if (!std::exchange(replacementTold, true))
+                say(QStringLiteral("✗ The clipboard history %1 was deleted or replaced, and no new one can be "
+                                   "opened there: %2")
+                        .arg(path, error));
+            fail(error, SQLITE_CANTOPEN);
+            return;
+        }
+        say(QStringLiteral("⚠️ The clipboard history %1 was deleted or replaced; saving to a new file there")
+                .arg(path));
+        closeWithoutCheckpoint(db);
+        db = fresh;
+        identity = opened;
+        replacementTold = false;
+        std::lock_guard lock(shared->lock);
+        generation = ++shared->generation;
+        shared->damaged = false;
     }
 
     bool result(QString *error) const
@@ -656,7 +893,7 @@ struct HistoryStore::Private
         if (status == SQLITE_OK)
             status = sqlite3_blob_write(blob.get(), key.constData(), int(key.size()), 0);
         if (status != SQLITE_OK)
-            fail(QString::fromUtf8(sqlite3_errmsg(db)));
+            fail(QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_extended_errcode(db));
     }
 
     // Gives each text noted as changed by another program its key and hash.
@@ -883,8 +1120,7 @@ struct HistoryStore::Private
             if (status != SQLITE_OK) {
                 // SQLITE_ERROR: the row went since it was found, as above.
                 if (status != SQLITE_ERROR)
-                    Console::line(QStringLiteral("✗ Cannot read the clipboard history: %1")
-                                      .arg(QString::fromUtf8(sqlite3_errmsg(db))));
+                    reportReadFailure(QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_extended_errcode(db));
                 blob.reset(); // a handle whose reopen failed is of no further use
                 continue;
             }
@@ -907,9 +1143,15 @@ struct HistoryStore::Private
         return items;
     }
 
-    static void reportReadFailure(const SqliteStatement &statement)
+    void reportReadFailure(const SqliteStatement &statement) const
     {
-        Console::line(QStringLiteral("✗ Cannot read the clipboard history: %1").arg(statement.error()));
+        reportReadFailure(statement.error(), statement.errorCode());
+    }
+
+    void reportReadFailure(const QString &description, int code) const
+    {
+        say(QStringLiteral("✗ Cannot read the clipboard history: %1").arg(description));
+        noteDamage(code, description);
     }
 
     static ClipboardItem item(const SqliteStatement &statement)
@@ -920,40 +1162,18 @@ struct HistoryStore::Private
 
 std::unique_ptr<HistoryStore> HistoryStore::openConnection(const QString &path, QString *error)
 {
-    createFolder(QFileInfo(path).absolutePath());
-    if (!QFileInfo::exists(path))
-        createPrivateFile(path);
-    const QStringList companions = companionFiles(path);
-    QList<bool> companionExisted;
-    for (const QString &companion : companions)
-        companionExisted.append(QFileInfo::exists(companion));
-
-    // Without a page cache set aside in advance, each connection takes
-    // memory for pages as it reads them: an idle app keeps three connections,
-    // and the advance share of each (twenty large pages) would sit unused.
-    // Only possible before SQLite's first use; later calls change nothing.
-    [[maybe_unused]] static const int configured = sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
-    sqlite3 *db = nullptr;
-    const int status = sqlite3_open_v2(path.toUtf8().constData(), &db,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    const QString failure = status == SQLITE_OK ? prepare(db) : describeOpenFailure(db, status);
-    if (failure.isEmpty())
-        return std::unique_ptr<HistoryStore>(new HistoryStore(db, path));
-
-    sqlite3_close(db);
-    // Reading may have made an empty log and shared-memory file; a file we
-    // turn down is left as we found it.
-    for (int i = 0; i < companions.size(); ++i) {
-        if (!companionExisted[i])
-            QFile::remove(companions[i]);
-    }
-    if (error)
-        *error = failure;
-    return nullptr;
+    std::optional<FileIdentity> identity;
+    sqlite3 *db = openFile(path, true, &identity, error);
+    if (!db)
+        return nullptr;
+    std::unique_ptr<HistoryStore> connection(new HistoryStore(db, path));
+    connection->d->identity = identity;
+    return connection;
 }
 
 std::unique_ptr<HistoryStore> HistoryStore::open(const QString &path, QString *error)
 {
+    makeHistoryPrivate(path);
     std::unique_ptr<HistoryStore> store = openConnection(path, error);
     if (!store)
         return nullptr;
@@ -961,9 +1181,16 @@ std::unique_ptr<HistoryStore> HistoryStore::open(const QString &path, QString *e
     const auto finished = [owner] {
         QMetaObject::invokeMethod(owner, [owner] { owner->deliverWork(); }, Qt::QueuedConnection);
     };
-    store->d->writer = HistoryWorker::start(HistoryWorker::Kind::Writer, path, finished, error);
+    // The workers' connections share what the store knows of its file.
+    const auto connect = [path, shared = store->d->shared](QString *failure) {
+        std::unique_ptr<HistoryStore> connection = openConnection(path, failure);
+        if (connection)
+            connection->d->shared = shared;
+        return connection;
+    };
+    store->d->writer = HistoryWorker::start(HistoryWorker::Kind::Writer, connect, finished, error);
     if (store->d->writer)
-        store->d->reader = HistoryWorker::start(HistoryWorker::Kind::Reader, path, finished, error);
+        store->d->reader = HistoryWorker::start(HistoryWorker::Kind::Reader, connect, finished, error);
     if (!store->d->reader)
         return nullptr;
     // Texts changed by another program since the last run get their keys first.
@@ -983,13 +1210,19 @@ HistoryStore::~HistoryStore()
     // Changes still queued are written before the file is let go.
     d->reader.reset();
     d->writer.reset();
-    sqlite3_close(d->db);
+    d->close();
 }
 
 void HistoryStore::submit(QObject *context, std::function<void(HistoryStore &)> change,
                           std::function<void(bool, const QString &)> done)
 {
     d->writer->submit(context, std::move(change), std::move(done));
+}
+
+void HistoryStore::reportFailedDeletion(bool written, const QString &error)
+{
+    if (!written)
+        Console::line(QStringLiteral("✗ Could not delete from the clipboard history: ") + error);
 }
 
 void HistoryStore::read(QObject *context, std::function<void(HistoryStore &)> read, std::function<void()> done)
@@ -1008,6 +1241,8 @@ void HistoryStore::waitForWrites()
 
 bool HistoryStore::deliverWork()
 {
+    // The writer may have moved to a new file.
+    d->follow();
     bool written = false;
     const bool readsDelivered = d->reader->deliver(&written);
     const bool writesDelivered = d->writer->deliver(&written);
@@ -1020,14 +1255,17 @@ bool HistoryStore::write(const std::function<void()> &body, QString *error)
 {
     const bool outermost = d->depth == 0;
     if (outermost) {
-        const QString failure = execute(d->db, "BEGIN IMMEDIATE");
-        if (!failure.isEmpty()) {
-            if (error)
-                *error = failure;
-            return false;
-        }
         d->failed = false;
         d->failure.clear();
+        d->failureCode = SQLITE_OK;
+        d->readyToWrite();
+        if (!d->failed) {
+            int code = SQLITE_OK;
+            if (const QString failure = execute(d->db, "BEGIN IMMEDIATE", &code); !failure.isEmpty())
+                d->fail(failure, code);
+        }
+        if (d->failed)
+            return d->result(error);
     }
 
     ++d->depth;
@@ -1044,8 +1282,9 @@ bool HistoryStore::write(const std::function<void()> &body, QString *error)
     if (!outermost)
         return d->result(error);
     if (!d->failed) {
-        if (const QString failure = execute(d->db, "COMMIT"); !failure.isEmpty())
-            d->fail(failure);
+        int code = SQLITE_OK;
+        if (const QString failure = execute(d->db, "COMMIT", &code); !failure.isEmpty())
+            d->fail(failure, code);
     }
     if (d->failed) {
         d->rollBack();
@@ -1258,4 +1497,19 @@ QByteArray HistoryStore::searchKey(const QByteArray &text)
 QString HistoryStore::path() const
 {
     return d->path;
+}
+
+void HistoryStore::setReporter(std::function<void(const QString &line)> report)
+{
+    d->report = std::move(report);
+}
+
+void HistoryStore::followFile()
+{
+    d->follow();
+}
+
+bool HistoryStore::lastWriteFoundLock() const
+{
+    return d->failed && (d->failureCode & 0xff) == SQLITE_BUSY;
 }

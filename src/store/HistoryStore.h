@@ -38,21 +38,31 @@ public:
     // Queues change to run on the writer's connection, inside one write(),
     // after every change queued before it. Back on this thread, done (when
     // given, and context still lives) learns whether it was written, in
-    // the same order; committed() follows.
+    // the same order; committed() follows. While another program holds the
+    // history's write lock, the change waits for it, and later ones behind
+    // it.
     void submit(QObject *context, std::function<void(HistoryStore &writer)> change,
                 std::function<void(bool written, const QString &error)> done = {});
+    // The done of a deletion: one that could not be written gets a console line.
+    static void reportFailedDeletion(bool written, const QString &error);
     // Runs read on a reader thread with a connection of its own, after the
     // reads queued before it; back on this thread, done follows (unless
     // context is gone). For reads that grow with a text, such as a large
     // entry's text.
     void read(QObject *context, std::function<void(HistoryStore &reader)> read, std::function<void()> done);
     // Blocks until every change and read is done and its done has run,
-    // including those queued by the dones: for leaving and for tests.
+    // including those queued by the dones: for leaving and for tests. A
+    // change still kept out by another program's lock is then given up
+    // after one more wait (with its error), and those after it at once.
     void waitForWrites();
 
     // Runs body in one transaction, committed as a whole or rolled back.
     // Nested calls join the outer transaction. Returns false (with error)
-    // when beginning, any change inside, or committing failed.
+    // when beginning, any change inside, or committing failed. Before it
+    // begins, a file deleted or replaced at the path since it was opened is
+    // followed: what the path names now (a new history when nothing) is
+    // written from then on, and the store's other connections move there
+    // too. A file found damaged by any connection is not written again.
     bool write(const std::function<void()> &body, QString *error = nullptr);
     bool inWriteTransaction() const;
 
@@ -111,6 +121,12 @@ private:
     // One connection, without a writer of its own.
     static std::unique_ptr<HistoryStore> openConnection(const QString &path, QString *error);
     HistoryStore(sqlite3 *db, const QString &path);
+    // For the workers' connections: where their console lines go (the
+    // console when not set); moving to the file the writer moved to; whether
+    // the last write() failed because another program held the write lock.
+    void setReporter(std::function<void(const QString &line)> report);
+    void followFile();
+    bool lastWriteFoundLock() const;
     // Runs the done of finished work; false when there was none.
     bool deliverWork();
     struct Private;

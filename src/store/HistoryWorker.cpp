@@ -1,6 +1,15 @@
 #include "store/HistoryWorker.h"
 
+#include "console/Console.h"
 #include "store/HistoryStore.h"
+
+#include <chrono>
+
+namespace {
+// Between two tries of a job that another program's lock keeps out, past the
+// wait SQLite's busy timeout gives each try; SQLite may also answer at once.
+constexpr std::chrono::milliseconds kLockRetryPause(100);
+}
 
 HistoryWorker::HistoryWorker(Kind kind, std::function<void()> finished)
     : m_kind(kind)
@@ -8,13 +17,13 @@ HistoryWorker::HistoryWorker(Kind kind, std::function<void()> finished)
 {
 }
 
-std::unique_ptr<HistoryWorker> HistoryWorker::start(Kind kind, const QString &path, std::function<void()> finished,
+std::unique_ptr<HistoryWorker> HistoryWorker::start(Kind kind, Open open, std::function<void()> finished,
                                                     QString *error)
 {
     std::unique_ptr<HistoryWorker> worker(new HistoryWorker(kind, std::move(finished)));
     std::promise<QString> opened;
     std::future<QString> openError = opened.get_future();
-    worker->m_thread = std::thread([w = worker.get(), path, &opened] { w->run(path, opened); });
+    worker->m_thread = std::thread([w = worker.get(), open = std::move(open), &opened] { w->run(open, opened); });
     const QString failure = openError.get();
     if (failure.isEmpty())
         return worker;
@@ -35,14 +44,15 @@ HistoryWorker::~HistoryWorker()
         m_thread.join();
 }
 
-void HistoryWorker::run(const QString &path, std::promise<QString> &opened)
+void HistoryWorker::run(const Open &open, std::promise<QString> &opened)
 {
     // The connection is made, used and closed on this thread alone.
     QString failure;
-    std::unique_ptr<HistoryStore> connection = HistoryStore::openConnection(path, &failure);
+    std::unique_ptr<HistoryStore> connection = open(&failure);
     opened.set_value(failure);
     if (!connection)
         return;
+    connection->setReporter([this](const QString &line) { tell(line); });
 
     for (;;) {
         std::optional<Job> job;
@@ -63,8 +73,9 @@ void HistoryWorker::run(const QString &path, std::promise<QString> &opened)
             // A merge that fails changes nothing; it is tried again next time.
             connection->write([&] { connection->mergeSearchIndex(); });
         } else if (m_kind == Kind::Writer) {
-            job->written = connection->write([&] { job->change(*connection); }, &job->error);
+            job->written = write(*connection, *job);
         } else {
+            connection->followFile();
             job->change(*connection);
             job->written = true;
         }
@@ -86,11 +97,52 @@ void HistoryWorker::run(const QString &path, std::promise<QString> &opened)
     }
 }
 
+bool HistoryWorker::write(HistoryStore &connection, Job &job)
+{
+    bool toldOfLock = false;
+    for (;;) {
+        {
+            std::lock_guard lock(m_lock);
+            if (m_lockedOut) {
+                job.error = m_lockedOutError;
+                return false;
+            }
+        }
+        if (connection.write([&] { job.change(connection); }, &job.error))
+            return true;
+        if (!connection.lastWriteFoundLock())
+            return false;
+        std::unique_lock lock(m_lock);
+        if (m_hurry || m_stopping) {
+            m_lockedOut = true;
+            m_lockedOutError = job.error;
+            return false;
+        }
+        if (!std::exchange(toldOfLock, true)) {
+            lock.unlock();
+            tell(QStringLiteral("⏳ The clipboard history is locked by another program; saving when it is free"));
+            lock.lock();
+        }
+        m_wake.wait_for(lock, kLockRetryPause, [this] { return m_hurry || m_stopping; });
+    }
+}
+
+void HistoryWorker::tell(const QString &line)
+{
+    {
+        std::lock_guard lock(m_lock);
+        Job told;
+        told.line = line;
+        m_done.push_back(std::move(told));
+    }
+    m_finished();
+}
+
 void HistoryWorker::submit(QObject *context, Change change, Done done)
 {
     {
         std::lock_guard lock(m_lock);
-        m_queue.push_back(Job{context, std::move(change), std::move(done), false, QString()});
+        m_queue.push_back(Job{context, std::move(change), std::move(done), false, QString(), QString()});
     }
     m_wake.notify_one();
 }
@@ -98,7 +150,11 @@ void HistoryWorker::submit(QObject *context, Change change, Done done)
 void HistoryWorker::waitUntilIdle()
 {
     std::unique_lock lock(m_lock);
+    m_hurry = true;
+    m_wake.notify_all(); // cuts a pause between tries short
     m_idle.wait(lock, [this] { return m_queue.empty() && !m_busy && !m_upkeepDue; });
+    m_hurry = false;
+    m_lockedOut = false;
 }
 
 bool HistoryWorker::deliver(bool *written)
@@ -109,6 +165,8 @@ bool HistoryWorker::deliver(bool *written)
         done.swap(m_done);
     }
     for (Job &job : done) {
+        if (!job.line.isEmpty())
+            Console::line(job.line);
         *written = *written || (m_kind == Kind::Writer && job.written);
         if (job.done && job.context)
             job.done(job.written, job.error);

@@ -1,6 +1,7 @@
 #include "store/SettingsStore.h"
 
 #include "console/Console.h"
+#include "store/RegularFileReader.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -11,6 +12,11 @@
 #include <QSet>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 SettingsStore *g_standardOverride = nullptr;
 
@@ -18,6 +24,8 @@ constexpr QFile::Permissions kOwnerReadWrite = QFile::ReadOwner | QFile::WriteOw
 constexpr QFile::Permissions kOwnerOnlyFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 // How long a file that does not parse may still be in the middle of being written.
 constexpr int kSettleMs = 300;
+// Real settings are a few kilobytes; anything far larger is not Tallyclip's.
+constexpr qint64 kMaxFileBytes = 4 * 1024 * 1024;
 
 // A name beside the unreadable file that no earlier broken copy holds.
 QString brokenCopyPath(const QString &filePath)
@@ -38,6 +46,19 @@ bool ensureFolder(const QString &folder)
         return false;
     // The folder holds nothing another user should see.
     return QDir().mkdir(folder, kOwnerOnlyFolder);
+}
+
+// A file an older version wrote, or one copied in from elsewhere, may be readable by others.
+void makePrivate(const QString &filePath)
+{
+    const QByteArray name = QFile::encodeName(filePath);
+    struct stat info;
+    if (::stat(name.constData(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()
+        || (info.st_mode & 07777) == (S_IRUSR | S_IWUSR))
+        return;
+    if (::chmod(name.constData(), S_IRUSR | S_IWUSR) != 0)
+        Console::line(QStringLiteral("⚠️ Settings file %1 cannot be made private (%2)")
+                          .arg(filePath, QString::fromLocal8Bit(std::strerror(errno))));
 }
 }
 
@@ -166,15 +187,20 @@ void SettingsStore::remove(const QString &key)
 
 SettingsStore::ReadResult SettingsStore::read(QJsonObject *values, QString *error) const
 {
-    QFile file(m_filePath);
-    if (!file.exists())
+    const RegularFileReader::Result file = RegularFileReader::read(m_filePath, kMaxFileBytes);
+    switch (file.outcome) {
+    case RegularFileReader::Outcome::Read:
+        break;
+    case RegularFileReader::Outcome::Missing:
         return ReadResult::Missing;
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
+    case RegularFileReader::Outcome::NotRegular:
+    case RegularFileReader::Outcome::TooLarge:
+    case RegularFileReader::Outcome::Failed:
+        *error = file.reason;
         return ReadResult::Unreadable;
     }
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(file.content, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
         return ReadResult::Unparsable;
     *values = document.object();
@@ -183,9 +209,12 @@ SettingsStore::ReadResult SettingsStore::read(QJsonObject *values, QString *erro
 
 void SettingsStore::load()
 {
+    makePrivate(m_filePath);
     QString error;
     switch (read(&m_values, &error)) {
     case ReadResult::Read:
+        m_onDisk = m_values;
+        return;
     case ReadResult::Missing:
         return;
     case ReadResult::Unreadable:
@@ -216,13 +245,21 @@ void SettingsStore::reload(bool settle)
     switch (read(&values, &error)) {
     case ReadResult::Read:
         m_mayWrite = true;
-        adopt(values);
+        // Unchanged since Tallyclip last read or wrote it (our own write coming back, or one that
+        // failed and left the file as it was): the settings in use stand, unsaved changes included.
+        if (m_onDisk != values) {
+            m_onDisk = values;
+            adopt(values);
+        }
         break;
     case ReadResult::Missing:
         // Deleted from outside: the defaults, as at a start without the file. While the file could
-        // not be written, the settings in use are all there is.
-        if (m_mayWrite)
+        // not be read, or when there was none (a first write that failed), the settings in use are
+        // all there is.
+        if (m_mayWrite && m_onDisk) {
+            m_onDisk.reset();
             adopt({});
+        }
         break;
     case ReadResult::Unreadable:
         if (m_mayWrite)
@@ -240,6 +277,7 @@ void SettingsStore::reload(bool settle)
         const QString brokenPath = brokenCopyPath(m_filePath);
         if (QFile::rename(m_filePath, brokenPath)) {
             m_mayWrite = true;
+            m_onDisk.reset();
             Console::line(QStringLiteral("⚠️ Settings file %1 could not be parsed; moved it to %2 and kept the settings in use")
                               .arg(m_filePath, brokenPath));
             save();
@@ -283,22 +321,56 @@ void SettingsStore::watch()
 
 void SettingsStore::save()
 {
-    bool saved = false;
-    if (m_mayWrite && ensureFolder(QFileInfo(m_filePath).absolutePath())) {
-        QSaveFile file(m_filePath);
-        if (file.open(QIODevice::WriteOnly)) {
-            file.setPermissions(kOwnerReadWrite);
-            file.write(QJsonDocument(m_values).toJson(QJsonDocument::Indented));
-            saved = file.commit();
+    // Until the file can be read again, writing would replace what the user has there.
+    if (!m_mayWrite) {
+        if (!m_reportedUnsaved) {
+            m_reportedUnsaved = true;
+            Console::line(QStringLiteral("⚠️ Settings cannot be saved to %1; changes are kept until Tallyclip quits")
+                              .arg(m_filePath));
         }
-        watch();
+        return;
     }
-    // Until the file can be written again, the settings in use are the only copy.
-    if (!saved)
-        m_mayWrite = false;
-    if (!saved && !m_reportedUnsaved) {
-        m_reportedUnsaved = true;
-        Console::line(QStringLiteral("⚠️ Settings cannot be saved to %1; changes are kept until Tallyclip quits")
-                          .arg(m_filePath));
+    QString error;
+    if (write(QJsonDocument(m_values).toJson(QJsonDocument::Indented), &error))
+        m_onDisk = m_values;
+    else
+        Console::line(QStringLiteral("⚠️ Settings cannot be saved to %1 (%2); the file is left as it was and changes are kept until Tallyclip quits")
+                          .arg(m_filePath, error));
+    watch();
+}
+
+bool SettingsStore::write(const QByteArray &content, QString *error) const
+{
+    if (!ensureFolder(QFileInfo(m_filePath).absolutePath())) {
+        *error = QStringLiteral("its folder cannot be made");
+        return false;
     }
+    // Unbuffered, so that a failed write shows here: a buffered one fails in the flush that
+    // commit() makes without looking, and the short file would replace the good one.
+    // Until commit() the new content is in a temporary file, which goes when this one does.
+    QSaveFile file(m_filePath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        *error = file.errorString();
+        return false;
+    }
+    file.setPermissions(kOwnerReadWrite);
+    // A write that ran out of room in the middle reports the part it wrote; the next one says why.
+    for (qint64 written = 0; written < content.size();) {
+        const qint64 n = file.write(content.constData() + written, content.size() - written);
+        if (n <= 0) {
+            *error = file.errorString();
+            return false;
+        }
+        written += n;
+    }
+    // Some file systems report a full disk or an I/O error only here; commit() would ignore it.
+    if (::fsync(file.handle()) != 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    if (!file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
 }

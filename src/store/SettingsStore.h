@@ -14,7 +14,8 @@
 // only its own key in the file's current content, atomically.
 // Booleans and strings stay distinct and a missing key is distinct from any
 // stored value. A file that cannot be parsed is moved aside with a console
-// line and never overwritten.
+// line and never overwritten; one that is not a regular file, or too large, is
+// left as it is and not read. A write that fails leaves the file as it was.
 class SettingsStore : public QObject
 {
     Q_OBJECT
@@ -64,10 +65,14 @@ private:
     void reload(bool settle);
     void adopt(const QJsonObject &values);
     void save();
+    bool write(const QByteArray &content, QString *error) const;
     void watch();
 
     QString m_filePath;
     QJsonObject m_values;
+    // What the file held when Tallyclip last read or wrote it; none when there was no file
+    // (or none that could be read).
+    std::optional<QJsonObject> m_onDisk;
     QFileSystemWatcher m_watcher;
     QTimer m_settle;
     // False when the file on disk must not be replaced (it could not be read,

@@ -7,7 +7,7 @@ SqliteStatement::SqliteStatement(sqlite3 *db, const char *sql)
 {
     m_status = sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr);
     if (m_status != SQLITE_OK)
-        m_error = QString::fromUtf8(sqlite3_errmsg(db));
+        noteError();
 }
 
 SqliteStatement::~SqliteStatement()
@@ -30,7 +30,7 @@ void SqliteStatement::bindUtf8(int index, QByteArray utf8)
     m_status = sqlite3_bind_text64(m_stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()),
                                    SQLITE_STATIC, SQLITE_UTF8);
     if (m_status != SQLITE_OK)
-        m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
+        noteError();
 }
 
 void SqliteStatement::bind(int index, qint64 value)
@@ -39,7 +39,7 @@ void SqliteStatement::bind(int index, qint64 value)
         return;
     m_status = sqlite3_bind_int64(m_stmt, index, value);
     if (m_status != SQLITE_OK)
-        m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
+        noteError();
 }
 
 int SqliteStatement::step()
@@ -48,7 +48,7 @@ int SqliteStatement::step()
         return m_status;
     const int result = sqlite3_step(m_stmt);
     if (result != SQLITE_ROW && result != SQLITE_DONE)
-        m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
+        noteError();
     return result;
 }
 
@@ -91,4 +91,15 @@ qint64 SqliteStatement::int64(int column) const
 QString SqliteStatement::error() const
 {
     return m_error;
+}
+
+int SqliteStatement::errorCode() const
+{
+    return m_errorCode;
+}
+
+void SqliteStatement::noteError()
+{
+    m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
+    m_errorCode = sqlite3_extended_errcode(m_db);
 }

@@ -36,13 +36,19 @@ public:
     QByteArrayView bytes(int column) const;
     qint64 int64(int column) const;
 
-    // SQLite's description of the last error on this statement.
+    // SQLite's description of the last error on this statement, and its
+    // extended result code (SQLITE_OK when there was none).
     QString error() const;
+    int errorCode() const;
 
 private:
+    // Takes the connection's description and code of the error just met.
+    void noteError();
+
     sqlite3 *m_db;
     sqlite3_stmt *m_stmt = nullptr;
     int m_status; // the first failure of preparing or binding, else SQLITE_OK
     QString m_error;
+    int m_errorCode = 0;
     std::list<QByteArray> m_bound; // the texts bound, which SQLite reads in place
 };

@@ -3,8 +3,9 @@
 #include "console/Console.h"
 
 #include <QStringList>
+#include <mutex>
 
-// Collects console lines while it lives.
+// Collects console lines while it lives, from whichever thread prints them.
 class ConsoleCapture
 {
 public:
@@ -13,12 +14,13 @@ public:
     ConsoleCapture(const ConsoleCapture &) = delete;
     ConsoleCapture &operator=(const ConsoleCapture &) = delete;
 
-    QStringList lines() const { return m_lines; }
+    QStringList lines() const;
     // The lines, minus the poll tick's "checkForChangesInPasteboard".
     QStringList linesWithoutTicks() const;
-    void clear() { m_lines.clear(); }
+    void clear();
 
 private:
+    mutable std::mutex m_mutex;
     QStringList m_lines;
     Console::Sink m_previous;
 };

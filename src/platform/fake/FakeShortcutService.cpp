@@ -58,3 +58,9 @@ QString FakeShortcutService::keyLabel(quint32 keycode) const
     }();
     return labels.value(keycode, QStringLiteral("Key%1").arg(keycode));
 }
+
+bool FakeShortcutService::isFunctionKey(quint32 keycode) const
+{
+    // F1 to F10, F11 and F12, and F13 to F24 of the evdev keymap.
+    return (keycode >= 67 && keycode <= 76) || keycode == 95 || keycode == 96 || (keycode >= 191 && keycode <= 202);
+}

@@ -22,6 +22,7 @@ protected:
     bool grab(const QString &name, const Shortcut &shortcut) override;
     void ungrab(const QString &name, const Shortcut &shortcut) override;
     QString keyLabel(quint32 keycode) const override;
+    bool isFunctionKey(quint32 keycode) const override;
 
 private:
     // The grabs held, per name and combination: a rebind holds the old and the new one for a moment.

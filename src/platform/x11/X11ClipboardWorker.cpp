@@ -50,9 +50,10 @@ X11ClipboardWorker::X11ClipboardWorker(std::unique_ptr<X11Display> connection, i
         m_callbacks.consoleLine(QStringLiteral("⚠️ The X server has no XFixes; clipboard changes go unnoticed"));
     }
 
-    // What is on the clipboard at start-up is read, but it is no change.
+    // What is on the clipboard at start-up is read, but it is no change. As of a real time, like
+    // every read, so that its answers are told apart from those of the next owner's read.
     if (XGetSelectionOwner(m_display, m_atoms.clipboard) != None)
-        startRead(CurrentTime, false);
+        startRead(serverTime(), false);
     XFlush(m_display);
 
     m_thread = std::thread([this] { run(); });
@@ -202,6 +203,9 @@ void X11ClipboardWorker::finishRead()
     case X11SelectionReader::State::TooLarge:
         m_callbacks.consoleLine(QStringLiteral("⚠️ Clipboard data larger than %1 MiB; change ignored")
                                     .arg(X11SelectionReader::kMaxBytes >> 20));
+        break;
+    case X11SelectionReader::State::TargetsUnreadable:
+        m_callbacks.consoleLine(QStringLiteral("⚠️ Clipboard owner's list of types could not be read; change ignored"));
         break;
     case X11SelectionReader::State::Reading:
     case X11SelectionReader::State::Done:

@@ -89,9 +89,12 @@ PasteSynthesizer::Result X11PasteSynthesizer::simulatePaste(PasteKey pasteKey)
         return Result::NoKeyDown;
     }
     QThread::msleep(kKeyGapMs);
+    // Given back while the paste key is still down. A terminal that reads Ctrl+Shift pressed and
+    // let go with no key between as the start of keycap entry (urxvt) thus sees a key between:
+    // the press of the modifier given back, not its own paste key, which it takes before that.
+    holdAgain(before, lent, released, releases);
     const bool up = XTestFakeKeyEvent(display, key, False, CurrentTime)
                     && (modifierHeld || XTestFakeKeyEvent(display, modifier, False, CurrentTime));
-    holdAgain(before, lent, released, releases);
     if (!up || trap.sync() != Success)
         return Result::NoKeyUp;
     return Result::Posted;

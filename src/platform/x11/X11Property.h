@@ -18,6 +18,9 @@ public:
     bool exists() const { return m_type != None; }
     bool tooLarge() const { return m_tooLarge; }
     Atom type() const { return m_type; }
+    // 8, 16 or 32; 0 when the property does not exist.
+    int format() const { return m_format; }
+    bool isEmpty() const { return m_items == 0; }
     // The data of an 8-bit property.
     QByteArray bytes() const;
     // The items of a 32-bit property of atoms.

@@ -76,6 +76,11 @@ bool X11SelectionReader::handle(const XEvent &event)
         if (notify.requestor != m_window || notify.selection != m_atoms.clipboard || notify.target != m_target
             || (notify.property != m_property && notify.property != None))
             return false;
+        // A refusal names no property: only the time of its request (echoed by owners, or left at
+        // CurrentTime by some) tells an earlier owner's late one apart, which would otherwise pass
+        // for this owner declining to list its targets.
+        if (notify.property == None && notify.time != m_time && notify.time != CurrentTime)
+            return false;
         received(notify);
         return true;
     }
@@ -125,21 +130,18 @@ void X11SelectionReader::received(const XSelectionEvent &event)
             return;
         }
         m_incremental = true;
-        m_incrementalType = None;
-        m_incrementalData.clear();
+        m_pieces = Answer();
         m_deadline = Clock::now() + kPatience;
         return;
     }
-    if (m_step == Step::Targets) {
-        receivedTargets(property.atoms());
-        return;
-    }
-    receivedData(property.type(), property.bytes());
+    answered({property.type(), property.format(), property.bytes(), property.atoms()});
 }
 
 void X11SelectionReader::receivedPiece()
 {
-    const X11Property piece(m_display, m_window, m_property, true, kMaxBytes - m_incrementalData.size());
+    // Atoms count as the server sends them, four bytes each.
+    const qint64 received = m_pieces.bytes.size() + qint64(m_pieces.atoms.size()) * 4;
+    const X11Property piece(m_display, m_window, m_property, true, kMaxBytes - received);
     if (piece.tooLarge()) {
         m_state = State::TooLarge;
         return;
@@ -147,20 +149,42 @@ void X11SelectionReader::receivedPiece()
     if (!piece.exists())
         return;
     m_deadline = Clock::now() + kPatience;
-    const QByteArray data = piece.bytes();
-    if (data.isEmpty()) {
+    if (m_pieces.type == None) {
+        m_pieces.type = piece.type();
+        m_pieces.format = piece.format();
+    }
+    if (piece.isEmpty()) {
         // A piece of length zero ends the transfer.
         m_incremental = false;
-        const QByteArray whole = std::exchange(m_incrementalData, QByteArray());
-        if (m_step == Step::Targets)
-            refused();
-        else
-            receivedData(m_incrementalType, whole);
+        answered(std::exchange(m_pieces, Answer()));
         return;
     }
-    if (m_incrementalType == None)
-        m_incrementalType = piece.type();
-    m_incrementalData.append(data);
+    if (piece.type() != m_pieces.type || piece.format() != m_pieces.format)
+        m_pieces.format = 0;
+    m_pieces.bytes.append(piece.bytes());
+    const std::vector<Atom> atoms = piece.atoms();
+    m_pieces.atoms.insert(m_pieces.atoms.end(), atoms.begin(), atoms.end());
+}
+
+void X11SelectionReader::answered(const Answer &answer)
+{
+    switch (m_step) {
+    case Step::Targets:
+        // A list of atoms, typed ATOM as the ICCCM says or TARGETS as some older owners do.
+        if (answer.format != 32 || (answer.type != XA_ATOM && answer.type != m_atoms.targets)) {
+            m_state = State::TargetsUnreadable;
+            return;
+        }
+        receivedTargets(answer.atoms);
+        return;
+    case Step::Text:
+        receivedText(answer);
+        return;
+    case Step::Marker:
+        m_snapshot.strings.insert(QLatin1String(X11ClipboardAtoms::kSourceMarkerName), QString::fromUtf8(answer.bytes));
+        m_state = State::Done;
+        return;
+    }
 }
 
 void X11SelectionReader::receivedTargets(const std::vector<Atom> &targets)
@@ -193,18 +217,25 @@ void X11SelectionReader::receivedTargets(const std::vector<Atom> &targets)
     requestNextText();
 }
 
-void X11SelectionReader::receivedData(Atom type, const QByteArray &data)
+void X11SelectionReader::receivedText(const Answer &answer)
 {
-    if (m_step == Step::Text) {
-        m_snapshot.text = decodedText(m_display, m_atoms, type, data);
-        // A text that could not be decoded leaves the next target to try.
-        if (m_snapshot.text)
-            m_textCandidates.clear();
-        requestNextText();
-        return;
-    }
-    m_snapshot.strings.insert(QLatin1String(X11ClipboardAtoms::kSourceMarkerName), QString::fromUtf8(data));
-    m_state = State::Done;
+    // An answer in another type (a number, an image) is no text, as if the target were refused.
+    if (isText(answer))
+        m_snapshot.text = decodedText(m_display, m_atoms, answer.type, answer.bytes);
+    // A text that could not be decoded leaves the next target to try.
+    if (m_snapshot.text)
+        m_textCandidates.clear();
+    requestNextText();
+}
+
+bool X11SelectionReader::isText(const Answer &answer) const
+{
+    if (answer.format != 8)
+        return false;
+    // TEXT leaves the encoding to the owner, who may choose the ICCCM's compound text.
+    if (answer.type == m_atoms.compoundText)
+        return m_target == m_atoms.text();
+    return std::find(m_atoms.textTargets.begin(), m_atoms.textTargets.end(), answer.type) != m_atoms.textTargets.end();
 }
 
 void X11SelectionReader::refused()

@@ -11,13 +11,15 @@ struct X11ClipboardAtoms;
 
 // Reads what one owner of CLIPBOARD offers: its targets, then its text, then the source marker.
 // The owner answers each conversion into a property of our window, whole or in pieces (INCR).
+// An owner that answers TARGETS with something other than a whole list of atoms gives no text:
+// the part not read might have marked the copy as a secret.
 // Nothing here waits: the worker hands it the events and calls expire() at its deadline, so a
 // hung owner costs one second of the worker's time and nothing of anyone else's.
 class X11SelectionReader
 {
 public:
     using Clock = std::chrono::steady_clock;
-    enum class State { Reading, Done, TimedOut, TooLarge };
+    enum class State { Reading, Done, TimedOut, TooLarge, TargetsUnreadable };
 
     // Largest amount of data one conversion may deliver.
     static constexpr qint64 kMaxBytes = qint64(256) << 20;
@@ -38,11 +40,23 @@ public:
 private:
     enum class Step { Targets, Text, Marker };
 
+    // One answer of the owner, whole: read at once or put together from INCR pieces.
+    struct Answer
+    {
+        Atom type = None;
+        // 0 when pieces disagreed on type or format.
+        int format = 0;
+        QByteArray bytes;        // of an 8-bit answer
+        std::vector<Atom> atoms; // of a 32-bit answer
+    };
+
     void request(Step step, Atom target);
     void received(const XSelectionEvent &event);
     void receivedPiece();
+    void answered(const Answer &answer);
     void receivedTargets(const std::vector<Atom> &targets);
-    void receivedData(Atom type, const QByteArray &data);
+    void receivedText(const Answer &answer);
+    bool isText(const Answer &answer) const;
     void refused();
     void requestNextText();
 
@@ -59,10 +73,9 @@ private:
     // Text targets still to try, most wanted first.
     std::vector<Atom> m_textCandidates;
     bool m_offersMarker = false;
-    // An INCR transfer in progress.
+    // An INCR transfer in progress, and what its pieces brought so far.
     bool m_incremental = false;
-    Atom m_incrementalType = None;
-    QByteArray m_incrementalData;
+    Answer m_pieces;
 
     X11ClipboardSnapshot m_snapshot;
 };

@@ -131,11 +131,20 @@ unsigned int X11ShortcutService::findNumLockMask() const
     return numLock == 0 ? 0 : X11ModifierMap(m_display.get()).maskOf(numLock);
 }
 
+unsigned long X11ShortcutService::baseKeysym(quint32 keycode) const
+{
+    return m_display && keycode <= 255 ? XkbKeycodeToKeysym(m_display.get(), KeyCode(keycode), 0, 0) : NoSymbol;
+}
+
+bool X11ShortcutService::isFunctionKey(quint32 keycode) const
+{
+    const KeySym keysym = baseKeysym(keycode);
+    return keysym >= XK_F1 && keysym <= XK_F35;
+}
+
 QString X11ShortcutService::keyLabel(quint32 keycode) const
 {
-    const KeySym keysym = m_display && keycode <= 255
-                              ? XkbKeycodeToKeysym(m_display.get(), KeyCode(keycode), 0, 0)
-                              : NoSymbol;
+    const KeySym keysym = baseKeysym(keycode);
     if (keysym == NoSymbol)
         return QStringLiteral("Key%1").arg(keycode);
     // Latin-1 keysyms are their own code points; Unicode ones carry theirs.

@@ -26,6 +26,7 @@ protected:
     bool grab(const QString &name, const Shortcut &shortcut) override;
     void ungrab(const QString &name, const Shortcut &shortcut) override;
     QString keyLabel(quint32 keycode) const override;
+    bool isFunctionKey(quint32 keycode) const override;
 
 private:
     struct Grab
@@ -46,6 +47,8 @@ private:
     // The lock-modifier sets a press may carry besides the binding's modifiers.
     QList<unsigned int> lockVariants() const;
     unsigned int findNumLockMask() const;
+    // The key's symbol without modifiers in the current layout; NoSymbol when it has none.
+    unsigned long baseKeysym(quint32 keycode) const;
 
     X11Display m_display;
     std::unique_ptr<QSocketNotifier> m_notifier; // declared after m_display: goes first

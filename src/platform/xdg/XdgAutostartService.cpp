@@ -1,15 +1,42 @@
 #include "platform/xdg/XdgAutostartService.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <climits>
+#include <optional>
+#include <unistd.h>
+
 namespace {
 // Long enough for the session's panel, and with it the tray, to be up first.
 constexpr int kAutostartDelaySeconds = 5;
+
+// The running program's path, read as the file system names it: the entry is UTF-8 text, so a
+// path in another encoding cannot be named there (the toolkit's own path would come back empty).
+std::optional<QString> runningExecutable(QString *error)
+{
+    char buffer[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer);
+    if (length <= 0 || size_t(length) >= sizeof buffer) {
+        *error = QStringLiteral("cannot find the path of this program");
+        return std::nullopt;
+    }
+    const QByteArray bytes(buffer, length);
+    const QString path = QString::fromUtf8(bytes);
+    if (path.toUtf8() != bytes) {
+        *error = QStringLiteral("this program's path is not valid UTF-8, which an autostart entry cannot hold: %1").arg(path);
+        return std::nullopt;
+    }
+    // A program replaced while it runs is named with a note of that, and is no file.
+    if (!QFileInfo(path).isFile()) {
+        *error = QStringLiteral("this program's file %1 is gone").arg(path);
+        return std::nullopt;
+    }
+    return path;
+}
 }
 
 XdgAutostartService::XdgAutostartService(const QString &executable)
@@ -73,14 +100,16 @@ bool XdgAutostartService::setRegistered(bool enabled, QString *error)
         *error = QStringLiteral("cannot remove %1: %2").arg(path, entry.errorString());
         return false;
     }
+    const std::optional<QString> executable = m_executable.isEmpty() ? runningExecutable(error) : m_executable;
+    if (!executable)
+        return false;
     const QString folder = QFileInfo(path).path();
     if (!QDir().mkpath(folder)) {
         *error = QStringLiteral("cannot create the folder %1").arg(folder);
         return false;
     }
-    const QString executable = m_executable.isEmpty() ? QCoreApplication::applicationFilePath() : m_executable;
     QSaveFile entry(path);
-    if (!entry.open(QIODevice::WriteOnly) || entry.write(entryContent(executable)) < 0 || !entry.commit()) {
+    if (!entry.open(QIODevice::WriteOnly) || entry.write(entryContent(*executable)) < 0 || !entry.commit()) {
         *error = QStringLiteral("cannot write %1: %2").arg(path, entry.errorString());
         return false;
     }

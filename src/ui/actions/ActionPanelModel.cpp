@@ -1,8 +1,8 @@
 #include "ui/actions/ActionPanelModel.h"
 
+#include "engine/DeleteAll.h"
 #include "engine/HotKeyName.h"
 #include "engine/WindowControl.h"
-#include "platform/AlertPresenter.h"
 #include "console/Console.h"
 #include "platform/Platform.h"
 #include "platform/ShortcutService.h"
@@ -165,22 +165,10 @@ void ActionPanelModel::performAction(const ActionItem &item)
         Console::line(QStringLiteral("Delete Items: Entered selection mode"));
         break;
     case ActionType::deleteAll:
-        if (!setting(SettingsKey::deleteConfirmation)) {
+        // The alert runs its own event loop, in which the panel (and this model) may be
+        // closed and deleted: from here on only locals are used.
+        if (DeleteAll::confirmed(setting(SettingsKey::deleteConfirmation)))
             clearAll(history);
-            break;
-        }
-        {
-            const Alert alert{QStringLiteral("Delete All Items?"),
-                              QStringLiteral("This will permanently delete all clipboard items. "
-                                             "This action cannot be undone."),
-                              {QStringLiteral("Delete All"), QStringLiteral("Cancel")},
-                              true};
-            // The alert runs its own event loop, in which the panel (and
-            // this model) may be closed and deleted: from here on only
-            // locals are used.
-            if (Platform::current().alerts->run(alert) == 0)
-                clearAll(history);
-        }
         break;
     }
     history.setShowEditSheet(false);

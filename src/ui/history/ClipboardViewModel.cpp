@@ -1,5 +1,6 @@
 #include "ui/history/ClipboardViewModel.h"
 
+#include "engine/DeleteAll.h"
 #include "engine/HotKeyName.h"
 #include "engine/Notifications.h"
 #include "platform/AlertPresenter.h"
@@ -294,16 +295,19 @@ void ClipboardViewModel::deleteSelectedItems()
 void ClipboardViewModel::clearAllItems()
 {
     setEditing(false);
-    m_store.submit(this, [](HistoryStore &store) { store.removeAll(); });
+    DeleteAll::run(m_store, this);
 }
 
 void ClipboardViewModel::deleteEntries(const QStringList &ids)
 {
     // An id whose entry has already gone deletes nothing.
-    m_store.submit(this, [ids](HistoryStore &store) {
-        for (const QString &id : ids)
-            store.remove(id);
-    });
+    m_store.submit(
+        this,
+        [ids](HistoryStore &store) {
+            for (const QString &id : ids)
+                store.remove(id);
+        },
+        &HistoryStore::reportFailedDeletion);
 }
 
 void ClipboardViewModel::confirmDeletion()

@@ -135,7 +135,8 @@ void AccessibilityPromptView::checkAccessibility()
 
 QColor AccessibilityPromptView::statusColor() const
 {
-    return m_enabled ? WalkthroughColors::green() : HistoryColors::secondary(palette());
+    return m_enabled ? WalkthroughStyle::readable(WalkthroughColors::green(), palette())
+                     : WalkthroughStyle::secondary(palette());
 }
 
 void AccessibilityPromptView::showState()

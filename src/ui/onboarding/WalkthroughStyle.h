@@ -2,6 +2,7 @@
 
 #include "ui/history/HistoryColors.h"
 #include "ui/history/HistoryFonts.h"
+#include "ui/settings/TextContrast.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,18 +35,37 @@ inline QLabel *label(const QString &text, const QFont &font, const QColor &color
     label->setPalette(palette);
     return label;
 }
+
+// color in the shade that is readable wherever a walkthrough text sits: on the window under
+// the page's tint and, in a box, the box's tint, each a tenth of a colour, and none darker
+// (on a dark window, lighter) than a tenth of black (white).
+inline QColor readable(const QColor &color, const QPalette &palette, double minimum = TextContrast::text)
+{
+    const QColor window = palette.color(QPalette::Window);
+    QColor deepest = TextContrast::ratio(Qt::black, window) >= TextContrast::ratio(Qt::white, window) ? Qt::black : Qt::white;
+    deepest.setAlphaF(0.1);
+    return TextContrast::readable(color, TextContrast::over(deepest, TextContrast::over(deepest, window)), minimum);
+}
+inline QColor secondary(const QPalette &palette)
+{
+    return readable(HistoryColors::secondary(palette), palette);
+}
 inline QLabel *secondaryLabel(const QString &text, const QFont &font, QWidget *parent)
 {
-    return label(text, font, HistoryColors::secondary(parent->palette()), parent);
+    return label(text, font, secondary(parent->palette()), parent);
 }
 
-// The filled look of a walkthrough's main button.
+// The filled look of a walkthrough's main button: the accent colour, in the shade its text is
+// readable on.
 inline void makeProminent(QPushButton *button)
 {
-    button->setStyleSheet(QStringLiteral(
-        "QPushButton { background: palette(highlight); color: palette(highlighted-text); border: none;"
-        " border-radius: 6px; padding: 5px 12px; }"
-        "QPushButton:disabled { background: palette(mid); color: palette(base); }"));
+    const QPalette palette = button->palette();
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: palette(highlighted-text); border: none;"
+                       " border-radius: 6px; padding: 5px 12px; }"
+                       "QPushButton:disabled { background: palette(mid); color: palette(base); }")
+            .arg(TextContrast::readable(palette.color(QPalette::Highlight), palette.color(QPalette::HighlightedText))
+                     .name()));
 }
 
 // A row of items on a rounded, tinted background; returns the row to fill.

@@ -1,5 +1,6 @@
 #include "ui/settings/AboutTab.h"
 
+#include "BuildInfo.h"
 #include "ui/history/SvgPixmap.h"
 #include "ui/settings/LinkRow.h"
 #include "ui/settings/SettingsStyle.h"

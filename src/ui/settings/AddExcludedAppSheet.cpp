@@ -1,13 +1,15 @@
 #include "ui/settings/AddExcludedAppSheet.h"
 
+#include "ui/onboarding/WalkthroughStyle.h"
 #include "ui/settings/AddExcludedAppModel.h"
-#include "ui/settings/ApplicationPickRow.h"
+#include "ui/settings/ApplicationPickDelegate.h"
 #include "ui/settings/SettingsStyle.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -23,7 +25,7 @@ AddExcludedAppSheet::AddExcludedAppSheet(ExcludedAppsModel &excludedApps, QWidge
     , m_selection(SettingsStyle::label(QString(), SettingsStyle::weighted(SettingsStyle::caption2(font()), QFont::Medium)))
     , m_content(new QStackedWidget(this))
     , m_reloadButton(new QPushButton(QStringLiteral("Reload Applications")))
-    , m_rowLayout(new QVBoxLayout)
+    , m_list(new QListView)
     , m_cancelButton(new QPushButton(QStringLiteral("Cancel"), this))
     , m_addButton(new QPushButton(this))
 {
@@ -40,7 +42,12 @@ AddExcludedAppSheet::AddExcludedAppSheet(ExcludedAppsModel &excludedApps, QWidge
     header->addWidget(SettingsStyle::label(QStringLiteral("Add Excluded Apps"), SettingsStyle::headline(font())));
     header->addWidget(
         SettingsStyle::caption(QStringLiteral("Select installed applications to exclude from clipboard history"), font()));
-    SettingsStyle::setTextColor(m_selection, HistoryColors::blue());
+    SettingsStyle::setTextColor(m_selection, SettingsStyle::onWindow(HistoryColors::blue(), palette()));
+    // Its room is kept while it is hidden, so the first pick moves nothing below it.
+    m_selection->setFixedHeight(m_selection->fontMetrics().height());
+    QSizePolicy keepRoom = m_selection->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    m_selection->setSizePolicy(keepRoom);
     header->addWidget(m_selection);
     layout->addLayout(header);
 
@@ -82,18 +89,23 @@ AddExcludedAppSheet::AddExcludedAppSheet(ExcludedAppsModel &excludedApps, QWidge
     listedLayout->setSpacing(8);
     listedLayout->addWidget(SettingsStyle::label(
         QStringLiteral("Available Apps"), SettingsStyle::weighted(SettingsStyle::caption(font()), QFont::DemiBold), true));
-    auto *scroll = new QScrollArea(listed);
-    scroll->setAccessibleName(QStringLiteral("Available Apps"));
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    auto *rows = new QWidget;
-    rows->setLayout(m_rowLayout);
-    m_rowLayout->setContentsMargins(0, 0, 0, 0);
-    m_rowLayout->setSpacing(6);
-    m_rowLayout->addStretch();
-    scroll->setWidget(rows);
-    listedLayout->addWidget(scroll);
+    m_list->setParent(listed);
+    m_list->setAccessibleName(QStringLiteral("Available Apps"));
+    // Rows on the sheet's own background, as the Privacy tab shows its rows.
+    QPalette listPalette = m_list->palette();
+    listPalette.setColor(QPalette::Base, listPalette.color(QPalette::Window));
+    m_list->setPalette(listPalette);
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new ApplicationPickDelegate(m_list));
+    // Each click, Space or accessible toggle adds a row to the picks or takes it out.
+    m_list->setSelectionMode(QAbstractItemView::MultiSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->installEventFilter(this);
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &AddExcludedAppSheet::pickSelected);
+    listedLayout->addWidget(m_list);
     m_content->addWidget(listed);
 
     // One height for the three states, so the sheet keeps its size as they change.
@@ -105,6 +117,7 @@ AddExcludedAppSheet::AddExcludedAppSheet(ExcludedAppsModel &excludedApps, QWidge
     m_cancelButton->setAutoDefault(false);
     m_cancelButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_addButton->setDefault(true);
+    WalkthroughStyle::makeProminent(m_addButton);
     m_addButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     buttons->addWidget(m_cancelButton);
     buttons->addWidget(m_addButton);
@@ -140,33 +153,60 @@ void AddExcludedAppSheet::showEvent(QShowEvent *event)
     }
 }
 
+bool AddExcludedAppSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    // Picking every application at once is not something anyone asks of this sheet.
+    if (watched == m_list && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->matches(QKeySequence::SelectAll))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
 void AddExcludedAppSheet::refresh()
 {
     const AddExcludedAppModel::State state = m_model->state();
+    const bool listedNow = state == AddExcludedAppModel::State::Listed && m_content->currentIndex() != int(state);
     m_content->setCurrentIndex(int(state));
-    if (state != AddExcludedAppModel::State::Loading)
-        rebuildRows();
-    for (ApplicationPickRow *row : std::as_const(m_rows))
-        row->setPicked(m_model->isSelected(row->name()));
+    // The list takes the keyboard when it appears, unless the user went elsewhere.
+    if (listedNow && (!focusWidget() || focusWidget() == m_cancelButton))
+        m_list->setFocus();
+    if (!m_picking)
+        selectPicked();
     m_selection->setText(m_model->selectionText());
     m_selection->setVisible(!m_model->selectionText().isEmpty());
     m_addButton->setText(m_model->addButtonText());
     m_addButton->setEnabled(m_model->canAdd());
 }
 
-void AddExcludedAppSheet::rebuildRows()
+void AddExcludedAppSheet::pickSelected(const QItemSelection &selected, const QItemSelection &deselected)
 {
-    QStringList shown;
-    for (const ApplicationPickRow *row : std::as_const(m_rows))
-        shown.append(row->name());
-    if (shown == m_model->availableApps())
-        return;
-    qDeleteAll(m_rows);
-    m_rows.clear();
-    for (const QString &name : m_model->availableApps()) {
-        auto *row = new ApplicationPickRow(name);
-        connect(row, &ApplicationPickRow::clicked, m_model, [this, name] { m_model->toggleSelection(name); });
-        m_rowLayout->insertWidget(m_rowLayout->count() - 1, row);
-        m_rows.append(row);
+    QStringList toggled;
+    for (const QItemSelection &change : {selected, deselected}) {
+        for (const QModelIndex &index : change.indexes()) {
+            const QString name = index.data().toString();
+            if (m_model->isSelected(name) != m_list->selectionModel()->isSelected(index))
+                toggled.append(name);
+        }
     }
+    m_picking = true;
+    for (const QString &name : std::as_const(toggled))
+        m_model->toggleSelection(name);
+    m_picking = false;
+    selectPicked();
+}
+
+void AddExcludedAppSheet::selectPicked()
+{
+    QItemSelection picked;
+    for (const QString &name : m_model->selectedApps()) {
+        if (const QModelIndex index = m_model->indexOf(name); index.isValid())
+            picked.select(index, index);
+    }
+    QItemSelectionModel *selection = m_list->selectionModel();
+    QModelIndexList shown = selection->selectedIndexes();
+    QModelIndexList wanted = picked.indexes();
+    std::sort(shown.begin(), shown.end());
+    std::sort(wanted.begin(), wanted.end());
+    if (shown != wanted)
+        selection->select(picked, QItemSelectionModel::ClearAndSelect);
 }

@@ -32,7 +32,6 @@ ExcludedAppRow::ExcludedAppRow(const QString &name, QWidget *parent)
 
     m_button->setAutoRaise(true);
     m_button->setCursor(Qt::PointingHandCursor);
-    m_button->setAccessibleDescription(name);
     layout->addWidget(m_button, 0, Qt::AlignVCenter);
     connect(m_button, &QToolButton::clicked, this, &ExcludedAppRow::buttonClicked);
 }
@@ -47,33 +46,40 @@ void ExcludedAppRow::setKind(Kind kind, const QString &note)
         QString buttonIcon;
         QColor buttonColor;
         QString tip;
+        // What a screen reader says: the tip with the application it acts on.
+        QString accessibleName;
         qreal opacity;
     };
     const QColor green = HistoryColors::green();
     const QColor red = HistoryColors::red();
+    const QString removeName = QStringLiteral("Remove ") + m_name + QStringLiteral(" from exclusion list");
     const Look look = [&]() -> Look {
         switch (kind) {
         case Kind::Protected:
             return {QStringLiteral(":/icons/check-circle.svg"), green, QStringLiteral("Protected"),
-                    QStringLiteral(":/icons/trash-fill.svg"), red, kRemoveTip, 0.08};
+                    QStringLiteral(":/icons/trash-fill.svg"), red, kRemoveTip, removeName, 0.08};
         case Kind::NotProtected:
             return {QStringLiteral(":/icons/circle.svg"), SettingsStyle::gray(), QStringLiteral("Not protected"),
                     QStringLiteral(":/settings/plus-circle.svg"), green, QStringLiteral("Re-enable protection for this app"),
-                    0.05};
+                    QStringLiteral("Re-enable protection for ") + m_name, 0.05};
         case Kind::Custom:
             break;
         }
         return {QStringLiteral(":/icons/check-circle.svg"), HistoryColors::blue(), QStringLiteral("Custom"),
-                QStringLiteral(":/icons/trash-fill.svg"), red, kRemoveTip, 0.08};
+                QStringLiteral(":/icons/trash-fill.svg"), red, kRemoveTip, removeName, 0.08};
     }();
 
-    m_symbol->setPixmap(SvgPixmap::render(look.symbol, QSize(18, 18), devicePixelRatioF(), look.color));
-    m_status->setText(note.isEmpty() ? look.status : look.status + QStringLiteral(" · ") + note);
-    SettingsStyle::setTextColor(m_status, look.color);
-    m_button->setIcon(SvgPixmap::icon(look.buttonIcon, QSize(12, 12), look.buttonColor));
-    m_button->setToolTip(look.tip);
-    m_button->setAccessibleName(look.tip);
+    // The row is tinted with its colour; what is drawn on it takes the readable shade of that colour.
     m_background = SettingsStyle::withOpacity(look.color, look.opacity);
+    const QColor drawnOn = TextContrast::over(m_background, palette().color(QPalette::Window));
+    m_symbol->setPixmap(SvgPixmap::render(look.symbol, QSize(18, 18), devicePixelRatioF(),
+                                          TextContrast::readable(look.color, drawnOn, TextContrast::symbol)));
+    m_status->setText(note.isEmpty() ? look.status : look.status + QStringLiteral(" · ") + note);
+    SettingsStyle::setTextColor(m_status, TextContrast::readable(look.color, drawnOn));
+    m_button->setIcon(SvgPixmap::icon(look.buttonIcon, QSize(12, 12),
+                                      TextContrast::readable(look.buttonColor, drawnOn, TextContrast::symbol)));
+    m_button->setToolTip(look.tip);
+    m_button->setAccessibleName(look.accessibleName);
     update();
 }
 

@@ -61,10 +61,12 @@ ExcludedAppsTab::ExcludedAppsTab(QWidget *parent)
     QFont addFont = m_addButton->font();
     addFont.setWeight(QFont::Medium);
     m_addButton->setFont(addFont);
+    // Blue, in the shade its white text is readable on.
+    const QColor fill = TextContrast::readable(HistoryColors::blue(), Qt::white);
     m_addButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
                                               " border-radius: 8px; padding: 12px; }"
                                               "QPushButton:focus { outline: none; border: 2px solid %2; }")
-                                   .arg(HistoryColors::blue().name(), HistoryColors::blue().darker(140).name()));
+                                   .arg(fill.name(), fill.darker(140).name()));
     connect(m_addButton, &QPushButton::clicked, this, &ExcludedAppsTab::showAddAppSheet);
     stack->addWidget(m_addButton);
     stack->addSpacing(12);

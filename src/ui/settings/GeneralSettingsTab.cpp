@@ -2,6 +2,7 @@
 
 #include "ui/history/SvgPixmap.h"
 #include "ui/onboarding/WalkthroughView.h"
+#include "ui/settings/FixedSizeWindow.h"
 #include "ui/settings/SettingsStyle.h"
 
 #include <QCheckBox>
@@ -77,8 +78,9 @@ QCheckBox *GeneralSettingsTab::addToggle(QVBoxLayout *column, const QString &tit
 {
     auto *toggle = new QCheckBox(title);
     toggle->setToolTip(toolTip);
-    // clicked comes from the user only: loading a value runs no handler.
-    connect(toggle, &QCheckBox::clicked, &m_model, change);
+    // Every flip counts, by mouse, key or an assistive technology's toggle action;
+    // load() holds the signal back, so showing a value runs no handler.
+    connect(toggle, &QCheckBox::toggled, &m_model, change);
     column->addWidget(toggle);
     column->addWidget(SettingsStyle::caption(caption, font()));
     return toggle;
@@ -101,14 +103,14 @@ QWidget *GeneralSettingsTab::permissionRow()
     layout->addLayout(texts, 1);
 
     m_grantAccess = new QPushButton(QStringLiteral("Grant Access"));
-    // The prominent style: filled with the accent colour.
+    // The prominent style: filled with the accent colour, in a shade its text is readable on.
     const QPalette palette = m_grantAccess->palette();
+    const QColor fill = TextContrast::readable(palette.color(QPalette::Highlight), palette.color(QPalette::HighlightedText));
     m_grantAccess->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
                                                 " border-radius: 5px; padding: 5px 14px; }"
                                                 "QPushButton:pressed { background: %3; }")
-                                     .arg(palette.color(QPalette::Highlight).name(),
-                                          palette.color(QPalette::HighlightedText).name(),
-                                          palette.color(QPalette::Highlight).darker(120).name()));
+                                     .arg(fill.name(), palette.color(QPalette::HighlightedText).name(),
+                                          fill.darker(120).name()));
     connect(m_grantAccess, &QPushButton::clicked, &m_model, &GeneralSettingsModel::grantAccess);
     layout->addWidget(m_grantAccess, 0, Qt::AlignVCenter);
     return row;
@@ -148,7 +150,8 @@ void GeneralSettingsTab::load()
     }
 
     const bool granted = m_model.accessibilityGranted();
-    const QColor tint = granted ? HistoryColors::green() : HistoryColors::orange();
+    const QColor tint = SettingsStyle::onWindow(granted ? HistoryColors::green() : HistoryColors::orange(), palette(),
+                                                TextContrast::symbol);
     m_permissionSymbol->setPixmap(SvgPixmap::render(granted ? QStringLiteral(":/settings/checkmark-seal.svg")
                                                             : QStringLiteral(":/settings/warning-triangle.svg"),
                                                     kStatusSymbolSize, devicePixelRatioF(), tint));
@@ -170,6 +173,8 @@ void GeneralSettingsTab::showWalkthroughSheet()
     layout->setContentsMargins(0, 0, 0, 0);
     auto *walkthrough = new WalkthroughView(true, sheet);
     layout->addWidget(walkthrough);
+    // As large as the walkthrough, like its own window: neither resizable nor maximisable.
+    FixedSizeWindow::fix(sheet, sheet->sizeHint());
     connect(walkthrough, &WalkthroughView::dismissRequested, sheet, &QDialog::accept);
     m_walkthroughSheet = sheet;
     sheet->open();

@@ -1,6 +1,5 @@
 #include "ui/settings/SectionHeader.h"
 
-#include "ui/history/HistoryColors.h"
 #include "ui/settings/SettingsStyle.h"
 
 SectionHeader::SectionHeader(const QString &title, QWidget *parent)
@@ -13,7 +12,7 @@ SectionHeader::SectionHeader(const QString &title, QWidget *parent)
     caption.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
     setFont(caption);
     QPalette secondary = palette();
-    secondary.setColor(QPalette::WindowText, HistoryColors::secondary(palette()));
+    secondary.setColor(QPalette::WindowText, SettingsStyle::secondary(palette()));
     setPalette(secondary);
     setContentsMargins(0, 12, 0, 6);
 }

@@ -2,6 +2,7 @@
 
 #include "ui/history/HistoryColors.h"
 #include "ui/history/HistoryFonts.h"
+#include "ui/settings/TextContrast.h"
 
 #include <QFont>
 #include <QFrame>
@@ -26,6 +27,18 @@ inline QFont caption(const QFont &body) { return HistoryFonts::scaled(body, 0.9)
 inline QFont caption2(const QFont &body) { return HistoryFonts::scaled(body, 0.8); }
 inline QFont title2(const QFont &body) { return weighted(HistoryFonts::scaled(body, 1.6), QFont::Bold); }
 
+// color in the shade that is readable on the window's background.
+inline QColor onWindow(const QColor &color, const QPalette &palette, double minimum = TextContrast::text)
+{
+    return TextContrast::readable(color, palette.color(QPalette::Window), minimum);
+}
+
+// Secondary text: the palette's secondary colour, readable on the window.
+inline QColor secondary(const QPalette &palette)
+{
+    return onWindow(HistoryColors::secondary(palette), palette);
+}
+
 // A label in one of the styles above; secondary labels take the secondary colour.
 inline QLabel *label(const QString &text, const QFont &font, bool secondary = false)
 {
@@ -34,8 +47,11 @@ inline QLabel *label(const QString &text, const QFont &font, bool secondary = fa
     label->setFont(font);
     if (secondary) {
         QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, HistoryColors::secondary(palette));
+        palette.setColor(QPalette::WindowText, SettingsStyle::secondary(palette));
         label->setPalette(palette);
+        // In that colour also inside a button (a row of the add sheet), whose labels would
+        // otherwise take the button's text colour, a faint gray where the row is disabled.
+        label->setForegroundRole(QPalette::WindowText);
     }
     return label;
 }

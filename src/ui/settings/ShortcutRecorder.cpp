@@ -14,17 +14,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 const QString kPrompt = QStringLiteral("Press a shortcut…");
 constexpr int kFieldWidth = 170;
-
-bool isFunctionKey(int key)
-{
-    return key >= Qt::Key_F1 && key <= Qt::Key_F35;
-}
 }
 
 ShortcutRecorder::ShortcutRecorder(const QString &hotKeyName, QWidget *parent)
@@ -40,17 +36,19 @@ ShortcutRecorder::ShortcutRecorder(const QString &hotKeyName, QWidget *parent)
     m_field->setFixedWidth(kFieldWidth);
     m_field->setAccessibleName(title);
     m_field->installEventFilter(this);
-    connect(m_field, &QPushButton::clicked, this, [this] {
-        if (m_recording)
-            cancelRecording();
-        else
+    // A click, Space, or an assistive technology's toggle action: each flips the field.
+    connect(m_field, &QPushButton::toggled, this, [this](bool on) {
+        if (on)
             startRecording();
+        else
+            cancelRecording();
     });
 
     m_clear->setIcon(QIcon(QStringLiteral(":/icons/xmark-circle.svg")));
     m_clear->setAutoRaise(true);
     m_clear->setToolTip(tr("Clear shortcut"));
-    m_clear->setAccessibleName(m_clear->toolTip());
+    // Named with its row: a screen reader lists two dozen of these.
+    m_clear->setAccessibleName(tr("Clear %1 shortcut").arg(title));
     connect(m_clear, &QToolButton::clicked, this, &ShortcutRecorder::clearShortcut);
 
     m_message->setTextFormat(Qt::PlainText);
@@ -58,7 +56,7 @@ ShortcutRecorder::ShortcutRecorder(const QString &hotKeyName, QWidget *parent)
     m_message->setFixedWidth(kFieldWidth);
     m_message->setFont(SettingsStyle::caption(font()));
     QPalette palette = m_message->palette();
-    palette.setColor(QPalette::WindowText, HistoryColors::red());
+    palette.setColor(QPalette::WindowText, SettingsStyle::onWindow(HistoryColors::red(), palette));
     m_message->setPalette(palette);
     m_message->hide();
 
@@ -139,7 +137,7 @@ void ShortcutRecorder::keyPressed(const QKeyEvent &event)
     stopRecording();
     if (event.key() == Qt::Key_Escape && shortcut.modifiers == 0)
         return;
-    if (!(shortcut.modifiers & (Shortcut::Ctrl | Shortcut::Alt | Shortcut::Super)) && !isFunctionKey(event.key())) {
+    if (!m_service.isAllowedCombination(shortcut)) {
         refuse(tr("Use Ctrl, Alt or Super with this key"));
         return;
     }
@@ -166,8 +164,14 @@ void ShortcutRecorder::refuse(const QString &message)
 void ShortcutRecorder::refresh()
 {
     const std::optional<Shortcut> shortcut = m_service.currentShortcut(m_name);
-    m_field->setChecked(m_recording);
-    m_field->setText(m_recording ? kPrompt : shortcut ? m_service.shortcutDisplayText(*shortcut) : QString());
+    {
+        const QSignalBlocker blocker(m_field);
+        m_field->setChecked(m_recording);
+    }
+    const QString binding = shortcut ? m_service.shortcutDisplayText(*shortcut) : QString();
+    m_field->setText(m_recording ? kPrompt : binding);
+    // The field is named by its row; what it holds is told to assistive technologies here.
+    m_field->setAccessibleDescription(m_recording ? kPrompt : binding.isEmpty() ? tr("None") : binding);
     m_clear->setEnabled(shortcut.has_value());
 }
 

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QThread>
 #include <QTimer>
@@ -19,6 +20,7 @@ const QStringList kProtocolTargets{QStringLiteral("TARGETS"),      QStringLitera
                                    QStringLiteral("TIMESTAMP"),    QStringLiteral("SAVE_TARGETS"),
                                    QStringLiteral("DELETE"),       QStringLiteral("INCR")};
 const QString kTimeoutLine = QStringLiteral("⚠️ Clipboard owner did not answer in time; change ignored");
+const QString kUnreadableTypesLine = QStringLiteral("⚠️ Clipboard owner's list of types could not be read; change ignored");
 
 // About 10 MB of text with multi-byte characters and line breaks.
 QString largeText()
@@ -77,10 +79,16 @@ private slots:
     void foreignCopyRaisesCounterOnceAndYieldsText();
     void ownerOfferingOneTextTargetIsRead_data();
     void ownerOfferingOneTextTargetIsRead();
+    void answerOfAnotherTypeIsNoText_data();
+    void answerOfAnotherTypeIsNoText();
     void largeCopyArrivesWhole();
     void imageCopyYieldsNoText_data();
     void imageCopyYieldsNoText();
+    void markerTypesAreOffered_data();
     void markerTypesAreOffered();
+    void unreadableTypeListGivesNoText();
+    void ownerWithoutTypeListIsRead();
+    void lateRefusalOfEarlierOwnerIsIgnored();
     void qtOwnerShowsNoProtocolTargets();
     void contentFoundAtStartIsNoChange();
     void ownTextIsServedExactly_data();
@@ -207,6 +215,37 @@ void X11ClipboardTest::ownerOfferingOneTextTargetIsRead()
     QCOMPARE(m_clipboard->types(), QStringList{only});
 }
 
+void X11ClipboardTest::answerOfAnotherTypeIsNoText_data()
+{
+    QTest::addColumn<QStringList>("offer");
+    // The text read from the next offered target; null when there is none.
+    QTest::addColumn<QString>("expected");
+
+    const QString copied = QStringLiteral("Grüße");
+    const QStringList asNumber{QStringLiteral("--answer-type"), QStringLiteral("INTEGER"), QStringLiteral("--answer-format"),
+                               QStringLiteral("32")};
+    QTest::newRow("only target answered as INTEGER")
+        << (QStringList{QStringLiteral("--only"), QStringLiteral("UTF8_STRING")} + asNumber) << QString();
+    QTest::newRow("only target answered as image/png")
+        << QStringList{QStringLiteral("--only"), QStringLiteral("text/plain"), QStringLiteral("--answer-type"),
+                       QStringLiteral("image/png")}
+        << QString();
+    QTest::newRow("UTF8_STRING answered as INTEGER, the others right") << asNumber << copied;
+}
+
+void X11ClipboardTest::answerOfAnotherTypeIsNoText()
+{
+    QFETCH(QStringList, offer);
+    QFETCH(QString, expected);
+
+    ConsoleCapture console;
+    const quint64 before = m_clipboard->changeCount();
+    QVERIFY(startOwner(QStringList{QStringLiteral("--text"), QStringLiteral("Grüße")} + offer));
+    QTRY_COMPARE(m_clipboard->changeCount(), before + 1);
+    QCOMPARE(m_clipboard->text(), expected.isNull() ? std::nullopt : std::optional<QString>(expected));
+    QCOMPARE(console.lines(), QStringList());
+}
+
 void X11ClipboardTest::largeCopyArrivesWhole()
 {
     const QByteArray copied = largeText().toUtf8();
@@ -254,12 +293,22 @@ void X11ClipboardTest::imageCopyYieldsNoText()
     verifyNoProtocolTargets();
 }
 
+void X11ClipboardTest::markerTypesAreOffered_data()
+{
+    QTest::addColumn<QStringList>("typeList");
+    QTest::newRow("type list whole") << QStringList();
+    // Each atom of the list in a piece of its own.
+    QTest::newRow("type list in INCR pieces") << QStringList{QStringLiteral("--incr-targets")};
+}
+
 void X11ClipboardTest::markerTypesAreOffered()
 {
+    QFETCH(QStringList, typeList);
     const quint64 before = m_clipboard->changeCount();
-    QVERIFY(startOwner({QStringLiteral("--text"), QStringLiteral("hunter2"), QStringLiteral("--type"),
-                        QStringLiteral("x-kde-passwordManagerHint=secret"), QStringLiteral("--type"),
-                        QStringLiteral("org.nspasteboard.source=org.keepassxc.KeePassXC")}));
+    QVERIFY(startOwner(QStringList{QStringLiteral("--text"), QStringLiteral("hunter2"), QStringLiteral("--type"),
+                                   QStringLiteral("x-kde-passwordManagerHint=secret"), QStringLiteral("--type"),
+                                   QStringLiteral("org.nspasteboard.source=org.keepassxc.KeePassXC")}
+                       + typeList));
     QTRY_COMPARE(m_clipboard->changeCount(), before + 1);
     const QStringList types = m_clipboard->types();
     QVERIFY2(types.contains(QStringLiteral("x-kde-passwordManagerHint")), qPrintable(types.join(u',')));
@@ -268,6 +317,59 @@ void X11ClipboardTest::markerTypesAreOffered()
     QCOMPARE(m_clipboard->stringForType(QStringLiteral("org.nspasteboard.source")),
              std::optional<QString>(QStringLiteral("org.keepassxc.KeePassXC")));
     verifyNoProtocolTargets();
+}
+
+// A list that is not one of atoms may hide a password marker: no text rather than a stored secret.
+void X11ClipboardTest::unreadableTypeListGivesNoText()
+{
+    ConsoleCapture console;
+    const quint64 before = m_clipboard->changeCount();
+    QVERIFY(startOwner({QStringLiteral("--text"), QStringLiteral("hunter2"), QStringLiteral("--type"),
+                        QStringLiteral("x-kde-passwordManagerHint=secret"), QStringLiteral("--targets-type"),
+                        QStringLiteral("INTEGER")}));
+    QTRY_COMPARE(m_clipboard->changeCount(), before + 1);
+    QCOMPARE(m_clipboard->text(), std::nullopt);
+    QCOMPARE(m_clipboard->types(), QStringList());
+    QCOMPARE(console.lines(), QStringList{kUnreadableTypesLine});
+
+    // The next owner is read as usual.
+    copy(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")}, "after the list");
+    QTRY_COMPARE(m_clipboard->text(), std::optional<QString>(QStringLiteral("after the list")));
+}
+
+// Refusing TARGETS says nothing about the content: the text targets are tried one by one.
+void X11ClipboardTest::ownerWithoutTypeListIsRead()
+{
+    ConsoleCapture console;
+    const quint64 before = m_clipboard->changeCount();
+    QVERIFY(startOwner({QStringLiteral("--text"), QStringLiteral("Grüße"), QStringLiteral("--refuse-targets")}));
+    QTRY_COMPARE(m_clipboard->changeCount(), before + 1);
+    QCOMPARE(m_clipboard->text(), std::optional<QString>(QStringLiteral("Grüße")));
+    QCOMPARE(m_clipboard->types(), QStringList());
+    QCOMPARE(console.lines(), QStringList());
+}
+
+// The earlier owner refuses our request for its targets only once the next owner has been asked
+// for its own: that refusal must not pass for the next owner's, whose list marks a secret.
+void X11ClipboardTest::lateRefusalOfEarlierOwnerIsIgnored()
+{
+    QProcess *earlier = startOwner({QStringLiteral("--text"), QStringLiteral("earlier"), QStringLiteral("--refuse-late")});
+    QVERIFY(earlier);
+    QTRY_VERIFY(earlier->canReadLine());
+    QCOMPARE(earlier->readLine(), QByteArray("held\n"));
+
+    const quint64 before = m_clipboard->changeCount();
+    auto *data = new QMimeData;
+    data->setText(QStringLiteral("hunter2"));
+    data->setData(QStringLiteral("x-kde-passwordManagerHint"), "secret");
+    QGuiApplication::clipboard()->setMimeData(data);
+    // Qt answers only when this thread's event loop turns, which waiting for a process does not do:
+    // the earlier owner's refusal comes first.
+    QVERIFY(earlier->waitForFinished(5000));
+    QTRY_COMPARE(m_clipboard->changeCount(), before + 1);
+    QCOMPARE(m_clipboard->text(), std::optional<QString>(QStringLiteral("hunter2")));
+    QVERIFY2(m_clipboard->types().contains(QStringLiteral("x-kde-passwordManagerHint")),
+             qPrintable(m_clipboard->types().join(u',')));
 }
 
 void X11ClipboardTest::qtOwnerShowsNoProtocolTargets()

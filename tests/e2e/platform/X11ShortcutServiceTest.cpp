@@ -195,24 +195,30 @@ void X11ShortcutServiceTest::namesSharingACombination()
 {
     const QString second = QStringLiteral("second");
     enable(kHistory, kSuperShiftC);
+    ConsoleCapture console;
     enable(second, kSuperShiftC);
+    QCOMPARE(console.lines(),
+             QStringList{QStringLiteral("⚠️ Hot key Super+Shift+C (second) is ignored: clipboard_history already has it")});
+    // The name registered first has the combination; the other acts as unbound.
     press(QStringLiteral("super+shift+c"));
     QTRY_COMPARE(m_presses.value(kHistory), 1);
-    QTRY_COMPARE(m_presses.value(second), 1);
+    settle();
+    QCOMPARE(m_presses.value(second), 0);
 
-    // One of them going keeps the combination for the other.
-    m_service->disableShortcuts({kHistory});
-    press(QStringLiteral("super+shift+c"));
-    QTRY_COMPARE(m_presses.value(second), 2);
-    QCOMPARE(m_presses.value(kHistory), 1);
-
-    // Moving it to another binding: the old combination stays held for nobody else.
-    m_service->setShortcut(second, Shortcut{Keycode::K, Shortcut::Super});
+    // The first moving to another binding hands the combination to the second.
+    QVERIFY(m_service->setShortcut(kHistory, Shortcut{Keycode::K, Shortcut::Super}));
     press(QStringLiteral("super+shift+c"));
     press(QStringLiteral("super+k"));
-    QTRY_COMPARE(m_presses.value(second), 3);
+    QTRY_COMPARE(m_presses.value(second), 1);
+    QTRY_COMPARE(m_presses.value(kHistory), 2);
+
+    // The second moving away too: the old combination stays held for nobody else.
+    QVERIFY(m_service->setShortcut(second, Shortcut{Keycode::B, Shortcut::Super}));
+    press(QStringLiteral("super+shift+c"));
+    press(QStringLiteral("super+b"));
+    QTRY_COMPARE(m_presses.value(second), 2);
     settle();
-    QCOMPARE(m_presses.value(kHistory), 1);
+    QCOMPARE(m_presses.value(kHistory), 2);
     // Freed: another client may take it now.
     QProcess *peer = m_session.start(kPeer, {QStringLiteral("grab"), QString::number(kSuperShiftC.keycode),
                                              QString::number(kSuperShiftC.modifiers)});

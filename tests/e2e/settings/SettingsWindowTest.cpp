@@ -41,6 +41,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 const QString kCleanupStarted = QStringLiteral("✓ Clipboard cleanup timer started (runs every hour)");
 
@@ -68,6 +72,7 @@ private slots:
     void init();
     void cleanupTestCase();
     void trayMenuOpensGeneralAndLaunchAtLoginFlips();
+    void launchAtLoginFromAPathThatIsNotUtf8();
     void gearButtonOpensGeneralAndCleanupFlips();
     void everyTabAndTheWebsiteLink();
     void walkthroughSheetOverTheSettings();
@@ -178,6 +183,41 @@ void SettingsWindowTest::trayMenuOpensGeneralAndLaunchAtLoginFlips()
     QVERIFY(m_windows.click(window, launchAtLogin));
     QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(autostartEntry()), 5000);
     QCOMPARE(app.count(QStringLiteral("Failed to set launch at login: "), true), 0);
+}
+
+// An autostart entry is UTF-8 text: a program whose path is not cannot be named in one. Turning
+// Launch at Login on then fails like any refused registration, and the switch goes back.
+void SettingsWindowTest::launchAtLoginFromAPathThatIsNotUtf8()
+{
+    // The binary itself, under a folder whose name holds a byte that is never UTF-8.
+    const QByteArray folder = QFile::encodeName(m_session.home()) + "/build-\xff";
+    QVERIFY(mkdir(folder.constData(), 0700) == 0 || errno == EEXIST);
+    const QByteArray copy = folder + "/tallyclip";
+    unlink(copy.constData());
+    QVERIFY2(link(QFile::encodeName(TallyclipProcess::binary()).constData(), copy.constData()) == 0
+                 || QFile::copy(TallyclipProcess::binary(), QFile::decodeName(copy)),
+             "cannot put the binary under the folder");
+    // A path that is no UTF-8 cannot pass through a QString: the shell spells it.
+    TallyclipProcess app(m_session, QStringLiteral("sh"),
+                         {QStringLiteral("-c"), QStringLiteral("cd \"$(printf '%b' \"$1\")\" && exec ./tallyclip"),
+                          QStringLiteral("sh"), m_session.home() + QStringLiteral("/build-\\0377")});
+    QVERIFY(app.waitForCount(kCleanupStarted, 1));
+    openFromTrayMenu(app);
+    const QString window = m_windows.waitForWindow(QStringLiteral("Settings"));
+    QVERIFY2(!window.isEmpty(), "the tray menu opened no settings window");
+
+    auto *general = qobject_cast<GeneralSettingsTab *>(m_preferences->tabs()->widget(0));
+    QVERIFY(m_windows.click(window, checkBoxIndicator(toggle(*general, QStringLiteral("Launch at Login")))));
+    QVERIFY(app.waitForCount(QStringLiteral("Failed to set launch at login: this program's path is not valid UTF-8, "
+                                            "which an autostart entry cannot hold: "),
+                             1, 5000, true));
+    QCOMPARE(app.count(QStringLiteral("Failed to set launch at login: "), true), 1);
+    QVERIFY(!QFile::exists(autostartEntry()));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_session.tallyclipSettings().contains(QStringLiteral("launchAtLogin")), 5000);
+    QVERIFY(m_windows.screenshot(window, QStringLiteral("launch-at-login-refused")));
+    app.process().terminate();
+    QCOMPARE(app.waitForExit(), 0);
+    unlink(copy.constData());
 }
 
 void SettingsWindowTest::gearButtonOpensGeneralAndCleanupFlips()

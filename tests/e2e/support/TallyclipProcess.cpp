@@ -6,7 +6,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
-TallyclipProcess::TallyclipProcess(XSession &session, const QProcessEnvironment &extra)
+TallyclipProcess::TallyclipProcess(XSession &session, const QProcessEnvironment &extra, const QString &binary)
     : m_session(session)
 {
     // The session's environment applies to the process it starts; extra variables are
@@ -17,9 +17,15 @@ TallyclipProcess::TallyclipProcess(XSession &session, const QProcessEnvironment 
             added.append(key);
         qputenv(key.toUtf8().constData(), extra.value(key).toUtf8());
     }
-    m_process = session.start(binary(), {});
+    m_process = session.start(binary, {});
     for (const QString &key : added)
         qunsetenv(key.toUtf8().constData());
+}
+
+TallyclipProcess::TallyclipProcess(XSession &session, const QString &program, const QStringList &arguments)
+    : m_session(session)
+    , m_process(session.start(program, arguments))
+{
 }
 
 TallyclipProcess::~TallyclipProcess()
@@ -36,6 +42,36 @@ TallyclipProcess::~TallyclipProcess()
 QString TallyclipProcess::binary()
 {
     return qEnvironmentVariable("TALLYCLIP_TEST_BINARY_DIR") + QStringLiteral("/src/app/tallyclip");
+}
+
+QString TallyclipProcess::probedBinary()
+{
+    return qEnvironmentVariable("TALLYCLIP_TEST_BINARY_DIR") + QStringLiteral("/src/app/tallyclip_probed");
+}
+
+TallyclipProcess::Stall TallyclipProcess::longestStall(int timeoutMs)
+{
+    static const QString answer = QStringLiteral("⏱ Longest event-loop stall: ");
+    static const QString own = QStringLiteral("; not counting waits for a processor: ");
+    if (!m_probeStarted) {
+        m_process->write("start\n");
+        m_probeStarted = true;
+    }
+    const int before = count(answer, true);
+    m_process->write("stall\n");
+    Stall stall;
+    if (!waitForCount(answer, before + 1, timeoutMs, true))
+        return stall;
+    QString last;
+    for (const QString &line : lines()) {
+        if (line.startsWith(answer))
+            last = line;
+    }
+    const auto figure = [](const QString &text) { return text.section(QLatin1Char(' '), 0, 0).toDouble(); };
+    stall.longestMs = figure(last.mid(answer.size()));
+    const qsizetype at = last.indexOf(own);
+    stall.ownMs = at >= 0 ? figure(last.mid(at + own.size())) : stall.longestMs;
+    return stall;
 }
 
 QStringList TallyclipProcess::lines()

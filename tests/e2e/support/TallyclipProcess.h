@@ -9,7 +9,12 @@ class XSession;
 class TallyclipProcess
 {
 public:
-    explicit TallyclipProcess(XSession &session, const QProcessEnvironment &extra = {});
+    // binary: the plain app, or probedBinary() where a test measures stalls.
+    explicit TallyclipProcess(XSession &session, const QProcessEnvironment &extra = {},
+                              const QString &binary = TallyclipProcess::binary());
+    // The binary started through another program that ends by exec'ing it (env leaving a variable
+    // out, a shell starting it from another place), so that the process is the app.
+    TallyclipProcess(XSession &session, const QString &program, const QStringList &arguments);
     // Ends the app if it still runs; after a failed test its console lines are shown.
     ~TallyclipProcess();
 
@@ -26,11 +31,26 @@ public:
     // window id for xdotool, or empty.
     QString waitForTrayIcon(int timeoutMs = 10000);
 
+    // The event-loop probe's answer, in milliseconds; -1 for a figure not given.
+    struct Stall
+    {
+        double longestMs = -1;
+        // Less the time the app waited for a processor, where the kernel tells it: on a busy
+        // machine, time given to other programs. longestMs where it is not given.
+        double ownMs = -1;
+    };
+    // probedBinary() only: the longest event-loop stall since the previous call. The first call
+    // starts the probe, so it answers about next to no time.
+    Stall longestStall(int timeoutMs = 10000);
+
     static QString binary();
+    // The app with the event-loop probe (tallyclip_probed).
+    static QString probedBinary();
 
 private:
     XSession &m_session;
     QProcess *m_process;
     QByteArray m_pending;
     QStringList m_lines;
+    bool m_probeStarted = false;
 };

@@ -109,8 +109,10 @@ QList<XSession::Variable> XSession::variables() const
         {QStringLiteral("XDG_CACHE_HOME"), home() + QStringLiteral("/.cache")},
         {QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir()},
         {QStringLiteral("XDG_DATA_DIRS"), m_dir.path() + QStringLiteral("/share:/usr/share")},
-        // No session bus: nothing may start a bus daemon that outlives the test.
-        {QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + runtimeDir() + QStringLiteral("/no-bus")},
+        // No session bus unless the test starts one: nothing may start a bus daemon that outlives the test.
+        {QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+         m_sessionBusAddress.isEmpty() ? QStringLiteral("unix:path=") + runtimeDir() + QStringLiteral("/no-bus")
+                                       : m_sessionBusAddress},
         {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")},
         {QStringLiteral("LANG"), QStringLiteral("C.UTF-8")},
     };
@@ -180,6 +182,21 @@ bool XSession::startServer(Extensions extensions)
         return false;
     }
     m_display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+    return true;
+}
+
+bool XSession::startSessionBus()
+{
+    const QString socket = runtimeDir() + QStringLiteral("/bus");
+    QProcess *bus = start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                          QStringLiteral("--address=unix:path=") + socket});
+    // Services it starts on demand (the accessibility bus) lose it when it ends, and end too.
+    const QDeadlineTimer deadline(kStartTimeoutMs);
+    while (!QFileInfo::exists(socket) && bus->state() != QProcess::NotRunning && !deadline.hasExpired())
+        QThread::msleep(20);
+    if (!QFileInfo::exists(socket))
+        return false;
+    m_sessionBusAddress = QStringLiteral("unix:path=") + socket;
     return true;
 }
 

@@ -48,6 +48,11 @@ public:
     // A returning user: no walkthrough window to take the focus.
     static QJsonObject returningUser() { return {{QStringLiteral("hasSeenWalkthrough"), true}}; }
 
+    // Starts a D-Bus session bus (dbus-daemon) for this session's clients, ended with the session;
+    // processes started afterwards find it, and through it the accessibility bus. Without it they
+    // have none.
+    bool startSessionBus();
+
     // The system environment with DISPLAY and the isolated folders of this session.
     QProcessEnvironment environment() const;
     // Makes this process a client of the session, with its folders.
@@ -83,6 +88,7 @@ private:
     QTemporaryDir m_dir;
     QString m_display;
     QString m_errorString;
+    QString m_sessionBusAddress;
     std::unique_ptr<QProcess> m_server;
     std::unique_ptr<QProcess> m_windowManager;
     std::vector<std::unique_ptr<QProcess>> m_processes;

@@ -6,11 +6,19 @@
 //   --only TARGET        offer the --text T under TARGET alone, in the encoding of the type it is
 //                        answered with: Latin-1 for STRING, compound text for COMPOUND_TEXT, UTF-8
 //                        for any other
-//   --answer-type TYPE   with --only: answer with the type TYPE instead of TARGET
+//   --answer-type TYPE   answer for the text with the type TYPE instead of the target's own: for
+//                        the --only TARGET, else for UTF8_STRING (the other targets answer right)
+//   --answer-format 32   give that answer as 32-bit items (the text's bytes, four to an item)
+//   --targets-type TYPE  answer TARGETS with the type TYPE instead of ATOM
+//   --incr-targets       answer TARGETS in INCR pieces of one atom each
+//   --refuse-targets     refuse TARGETS, as owners that do not list their targets do
 //   --type NAME=VALUE    also offer the target NAME with the string VALUE (repeatable)
 //   --image              offer a small image/png
 //   --hang               take the clipboard, then never answer a request
-//   --die-after-bytes N  serve data in INCR pieces of 4 KiB and exit once N bytes went out
+//   --refuse-late        hold every request unanswered (printing "held" for each) until another
+//                        client takes the clipboard, then refuse them all
+//   --die-after-bytes N  serve data in INCR pieces of 4 KiB and exit once N bytes went out (of the
+//                        type list too, with --incr-targets)
 //
 // Plain Xlib, unlike the tests themselves: it has to misbehave in ways no toolkit allows.
 #include <QCommandLineParser>
@@ -21,6 +29,7 @@
 #include <X11/Xutil.h>
 
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 #include <vector>
 
@@ -39,6 +48,7 @@ struct Offer
     Atom target;
     QByteArray data;
     Atom type = None; // the target's own when None
+    int format = 8;
 };
 
 struct Transfer
@@ -46,9 +56,44 @@ struct Transfer
     Window requestor;
     Atom property;
     Atom type;
+    int format;
     QByteArray data;
     qsizetype sent;
+    qsizetype pieceSize;
 };
+
+// Sets a property of 8-bit items, or of 32-bit items made of four bytes each, zero-padded.
+void put(Display *display, Window window, Atom property, Atom type, int format, const char *data, qsizetype size)
+{
+    if (format != 32) {
+        XChangeProperty(display, window, property, type, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char *>(data), int(size));
+        return;
+    }
+    // Xlib takes 32-bit items as longs, whatever the size of long.
+    std::vector<long> items((size + 3) / 4, 0);
+    for (size_t i = 0; i < items.size(); ++i) {
+        quint32 item = 0;
+        std::memcpy(&item, data + i * 4, size_t(std::min<qsizetype>(4, size - qsizetype(i) * 4)));
+        items[i] = long(item);
+    }
+    XChangeProperty(display, window, property, type, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(items.data()), int(items.size()));
+}
+
+// Answers a request: converted into property, or refused with None.
+void notify(Display *display, const XSelectionRequestEvent &request, Atom property)
+{
+    XEvent reply{};
+    reply.xselection.type = SelectionNotify;
+    reply.xselection.requestor = request.requestor;
+    reply.xselection.selection = request.selection;
+    reply.xselection.target = request.target;
+    reply.xselection.property = property;
+    reply.xselection.time = request.time;
+    XSendEvent(display, request.requestor, False, NoEventMask, &reply);
+    XFlush(display);
+}
 
 Bool isPropertyOf(Display *, XEvent *event, XPointer window)
 {
@@ -67,13 +112,25 @@ int main(int argc, char **argv)
                                         QStringLiteral("target"));
     const QCommandLineOption answerTypeOption(QStringLiteral("answer-type"),
                                               QStringLiteral("Type of the --only answer."), QStringLiteral("type"));
+    const QCommandLineOption answerFormatOption(QStringLiteral("answer-format"),
+                                                QStringLiteral("Format (8 or 32) of that answer."), QStringLiteral("bits"));
+    const QCommandLineOption targetsTypeOption(QStringLiteral("targets-type"), QStringLiteral("Type of the TARGETS answer."),
+                                               QStringLiteral("type"));
+    const QCommandLineOption incrTargetsOption(QStringLiteral("incr-targets"), QStringLiteral("Answer TARGETS in pieces."));
+    const QCommandLineOption refuseTargetsOption(QStringLiteral("refuse-targets"), QStringLiteral("Refuse TARGETS."));
     const QCommandLineOption imageOption(QStringLiteral("image"), QStringLiteral("Offer an image/png."));
     const QCommandLineOption hangOption(QStringLiteral("hang"), QStringLiteral("Never answer."));
+    const QCommandLineOption refuseLateOption(QStringLiteral("refuse-late"),
+                                              QStringLiteral("Refuse requests once the clipboard is taken."));
     const QCommandLineOption dieOption(QStringLiteral("die-after-bytes"), QStringLiteral("Exit mid-transfer."),
                                        QStringLiteral("bytes"));
-    parser.addOptions({textOption, onlyOption, answerTypeOption, typeOption, imageOption, hangOption, dieOption});
+    parser.addOptions({textOption, onlyOption, answerTypeOption, answerFormatOption, targetsTypeOption,
+                       incrTargetsOption, refuseTargetsOption, typeOption, imageOption, hangOption,
+                       refuseLateOption, dieOption});
     parser.process(application);
     const qint64 dieAfter = parser.value(dieOption).toLongLong();
+    const bool incrTargets = parser.isSet(incrTargetsOption);
+    const int answerFormat = parser.isSet(answerFormatOption) ? parser.value(answerFormatOption).toInt() : 8;
 
     Display *display = XOpenDisplay(nullptr);
     if (!display) {
@@ -87,6 +144,7 @@ int main(int argc, char **argv)
     const Atom targets = atom(QStringLiteral("TARGETS"));
     const Atom timestamp = atom(QStringLiteral("TIMESTAMP"));
     const Atom incr = atom(QStringLiteral("INCR"));
+    const Atom targetsType = parser.isSet(targetsTypeOption) ? atom(parser.value(targetsTypeOption)) : XA_ATOM;
 
     std::vector<Offer> offers;
     if (parser.isSet(textOption) && parser.isSet(onlyOption)) {
@@ -107,10 +165,12 @@ int main(int argc, char **argv)
             data = QByteArray(reinterpret_cast<const char *>(property.value), int(property.nitems));
             XFree(property.value);
         }
-        offers.push_back({target, data, type});
+        offers.push_back({target, data, type, answerFormat});
     } else if (parser.isSet(textOption)) {
         const QString text = parser.value(textOption);
-        offers.push_back({atom(QStringLiteral("UTF8_STRING")), text.toUtf8()});
+        const Atom utf8 = atom(QStringLiteral("UTF8_STRING"));
+        offers.push_back({utf8, text.toUtf8(), parser.isSet(answerTypeOption) ? atom(parser.value(answerTypeOption)) : utf8,
+                          answerFormat});
         offers.push_back({atom(QStringLiteral("text/plain;charset=utf-8")), text.toUtf8()});
         offers.push_back({XA_STRING, text.toLatin1()});
     }
@@ -141,22 +201,45 @@ int main(int argc, char **argv)
     }
 
     std::vector<Transfer> transfers;
+    std::vector<XSelectionRequestEvent> held;
     qint64 sentBytes = 0;
     for (;;) {
         XEvent event;
         XNextEvent(display, &event);
-        if (event.type == SelectionClear)
+        if (event.type == SelectionClear) {
+            for (const XSelectionRequestEvent &request : held)
+                notify(display, request, None);
             return 0;
-        if (event.type == SelectionRequest) {
+        }
+        if (event.type == SelectionRequest && parser.isSet(refuseLateOption)) {
+            held.push_back(event.xselectionrequest);
+            std::printf("held\n");
+            std::fflush(stdout);
+        } else if (event.type == SelectionRequest) {
             const XSelectionRequestEvent &request = event.xselectionrequest;
             const Atom property = request.property != None ? request.property : request.target;
             bool converted = true;
-            if (request.target == targets) {
-                std::vector<Atom> list{targets, timestamp};
+            if (request.target == targets && parser.isSet(refuseTargetsOption)) {
+                converted = false;
+            } else if (request.target == targets) {
+                QByteArray list;
+                const auto append = [&list](Atom item) {
+                    const quint32 value = quint32(item);
+                    list.append(reinterpret_cast<const char *>(&value), sizeof value);
+                };
+                append(targets);
+                append(timestamp);
                 for (const Offer &offer : offers)
-                    list.push_back(offer.target);
-                XChangeProperty(display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
-                                reinterpret_cast<const unsigned char *>(list.data()), int(list.size()));
+                    append(offer.target);
+                if (incrTargets) {
+                    XSelectInput(display, request.requestor, PropertyChangeMask);
+                    const long size = long(list.size());
+                    XChangeProperty(display, request.requestor, property, incr, 32, PropModeReplace,
+                                    reinterpret_cast<const unsigned char *>(&size), 1);
+                    transfers.push_back({request.requestor, property, targetsType, 32, list, 0, 4});
+                } else {
+                    put(display, request.requestor, property, targetsType, 32, list.constData(), list.size());
+                }
             } else if (request.target == timestamp) {
                 const long time = long(ownedSince);
                 XChangeProperty(display, request.requestor, property, XA_INTEGER, 32, PropModeReplace,
@@ -173,31 +256,21 @@ int main(int argc, char **argv)
                         const long size = long(offer.data.size());
                         XChangeProperty(display, request.requestor, property, incr, 32, PropModeReplace,
                                         reinterpret_cast<const unsigned char *>(&size), 1);
-                        transfers.push_back({request.requestor, property, type, offer.data, 0});
+                        transfers.push_back({request.requestor, property, type, offer.format, offer.data, 0, kPiece});
                     } else {
-                        XChangeProperty(display, request.requestor, property, type, 8, PropModeReplace,
-                                        reinterpret_cast<const unsigned char *>(offer.data.constData()),
-                                        int(offer.data.size()));
+                        put(display, request.requestor, property, type, offer.format, offer.data.constData(),
+                            offer.data.size());
                     }
                     break;
                 }
             }
-            XEvent reply{};
-            reply.xselection.type = SelectionNotify;
-            reply.xselection.requestor = request.requestor;
-            reply.xselection.selection = request.selection;
-            reply.xselection.target = request.target;
-            reply.xselection.property = converted ? property : None;
-            reply.xselection.time = request.time;
-            XSendEvent(display, request.requestor, False, NoEventMask, &reply);
-            XFlush(display);
+            notify(display, request, converted ? property : None);
         } else if (event.type == PropertyNotify && event.xproperty.state == PropertyDelete) {
             for (auto it = transfers.begin(); it != transfers.end(); ++it) {
                 if (it->requestor != event.xproperty.window || it->property != event.xproperty.atom)
                     continue;
-                const qsizetype length = std::min(kPiece, it->data.size() - it->sent);
-                XChangeProperty(display, it->requestor, it->property, it->type, 8, PropModeReplace,
-                                reinterpret_cast<const unsigned char *>(it->data.constData() + it->sent), int(length));
+                const qsizetype length = std::min(it->pieceSize, it->data.size() - it->sent);
+                put(display, it->requestor, it->property, it->type, it->format, it->data.constData() + it->sent, length);
                 XFlush(display);
                 it->sent += length;
                 sentBytes += length;

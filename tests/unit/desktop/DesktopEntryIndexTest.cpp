@@ -27,6 +27,8 @@ private slots:
     void firstFolderWinsForAnId();
     void localizedNamesFollowTheLocale();
     void unreadableAndSpecialFilesAreSkipped();
+    void linksToSpecialFilesAreSkippedWithALine_data();
+    void linksToSpecialFilesAreSkippedWithALine();
     void lookupsById();
     void lookupByName_data();
     void lookupByName();
@@ -170,6 +172,37 @@ void DesktopEntryIndexTest::unreadableAndSpecialFilesAreSkipped()
         QCOMPARE(console.lines(), QStringList{QStringLiteral("⚠️ Skipped unreadable desktop entry ") + locked});
     }
     QCOMPARE(apps.at(1).id, QStringLiteral("odd.desktop-inner"));
+}
+
+void DesktopEntryIndexTest::linksToSpecialFilesAreSkippedWithALine_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("link to a FIFO") << QString() << QStringLiteral("not a regular file but a FIFO");
+    QTest::newRow("link to /dev/zero") << QStringLiteral("/dev/zero") << QStringLiteral("not a regular file but a character device");
+}
+
+// A link is listed like a file; what it leads to is never opened unless it is a regular file.
+void DesktopEntryIndexTest::linksToSpecialFilesAreSkippedWithALine()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, reason);
+    if (target.isEmpty()) {
+        target = m_home->path() + QStringLiteral("/pipe");
+        QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+    }
+    write(userFolder(), QStringLiteral("good.desktop"), application("Good"));
+    const QString link = userFolder() + QStringLiteral("/special.desktop");
+    QVERIFY(QFile::link(target, link));
+
+    ConsoleCapture console;
+    const DesktopEntryIndex index;
+    // The lookup that reads the folders first, as the frontmost application's does, and the listing.
+    QVERIFY(index.hasApplicationWithId(QStringLiteral("good")));
+    QVERIFY(!index.hasApplicationWithId(QStringLiteral("special")));
+    QCOMPARE(names(index.installedApplications()), QStringList{"Good"});
+    const QString line = QStringLiteral("⚠️ Skipped desktop entry %1: %2").arg(link, reason);
+    QCOMPARE(console.lines(), (QStringList{line, line}));
 }
 
 void DesktopEntryIndexTest::lookupsById()

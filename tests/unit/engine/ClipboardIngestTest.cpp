@@ -34,6 +34,17 @@ private slots:
         QTest::newRow("an app without a name is Unknown")
             << QStringLiteral("Unknown") << std::optional(ApplicationInfo{QStringLiteral("x"), QString(), {}})
             << QStringLiteral("⛔ App 'Unknown' is excluded from clipboard history");
+        // A default stands for the names its product's Linux applications carry.
+        QTest::newRow("KeePassXC under the default KeePass")
+            << defaults << std::optional(ApplicationInfo{QStringLiteral("org.keepassxc.KeePassXC"), QStringLiteral("KeePassXC"), {}})
+            << QStringLiteral("⛔ App 'KeePassXC' is excluded from clipboard history");
+        QTest::newRow("KeePass 2 under the default KeePass")
+            << defaults << std::optional(ApplicationInfo{QStringLiteral("keepass2"), QStringLiteral("KeePass2"), {}})
+            << QStringLiteral("⛔ App 'KeePass2' is excluded from clipboard history");
+        QTest::newRow("Keeper's Linux application under the default Keeper")
+            << defaults
+            << std::optional(ApplicationInfo{QStringLiteral("keeperpasswordmanager"), QStringLiteral("Keeper Password Manager"), {}})
+            << QStringLiteral("⛔ App 'Keeper Password Manager' is excluded from clipboard history");
         // "e" + combining acute accent equals the precomposed letter.
         QTest::newRow("canonically equivalent spelling")
             << QStringLiteral("Caf\u00e9") << std::optional(ApplicationInfo{QStringLiteral("c"), QStringLiteral("Cafe\u0301"), {}})
@@ -58,6 +69,12 @@ private slots:
         QTest::newRow("entry with a leading space") << QStringLiteral(" 1Password") << QStringLiteral("1Password");
         QTest::newRow("other letter case") << QStringLiteral("1password") << QStringLiteral("1Password");
         QTest::newRow("part of a name") << QStringLiteral("Pass") << QStringLiteral("KeePass");
+        QTest::newRow("KeePassXC once KeePass is unprotected")
+            << QStringLiteral("1Password,LastPass,Dashlane,Keeper,Bitwarden") << QStringLiteral("KeePassXC");
+        QTest::newRow("a default's Linux names need its exact entry")
+            << QStringLiteral(" KeePass,keepass") << QStringLiteral("KeePassXC");
+        QTest::newRow("a Linux name does not cover its product's name")
+            << QStringLiteral("KeePassXC") << QStringLiteral("KeePass");
     }
     void notExcluded()
     {
@@ -207,13 +224,16 @@ private slots:
         QCOMPARE(world->texts(), QStringList{QStringLiteral("A")});
     }
 
-    void failedWriteIsDroppedQuietly()
+    void failedWriteIsReported()
     {
         world->addEntry(QStringLiteral("A"), ClipboardItem::now() - 1000);
         world->failStoreWrites(QStringLiteral("INSERT"));
         world->ingest->handleClipboardText(QStringLiteral("lost").toUtf8());
         world->store->waitForWrites();
-        QCOMPARE(world->console.lines(), QStringList{QStringLiteral("AllowDuplicates false")});
+        // One line saying why, without the text.
+        QCOMPARE(world->console.lines(),
+                 (QStringList{QStringLiteral("AllowDuplicates false"),
+                              QStringLiteral("✗ Could not save the copied text: disk refused the change")}));
         QCOMPARE(world->texts(), QStringList{QStringLiteral("A")});
         // The store is usable afterwards: the failed write was rolled back.
         QVERIFY(!world->store->inWriteTransaction());

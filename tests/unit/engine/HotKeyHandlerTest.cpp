@@ -2,12 +2,16 @@
 #include "FakeWindowControl.h"
 #include "KeyRecorder.h"
 
+#include "engine/DeleteAll.h"
 #include "engine/HotKeyHandler.h"
 #include "engine/HotKeyName.h"
 #include "engine/Notifications.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ShortcutService.h"
 #include "store/SettingsKeys.h"
+#include "store/SharedRealm.h"
 
+#include <QJsonObject>
 #include <QTest>
 #include <QWindow>
 
@@ -225,6 +229,26 @@ private slots:
         QVERIFY(!world->settings.contains(SettingsKey::allowDuplicates));
     }
 
+    // A binding the rules leave unbound acts nowhere: typing "d" in the history window's
+    // search field is typing, and the combination another name has acts as that name.
+    void ignoredBindingIsNotActedOnInTheWindow()
+    {
+        windows->visible = true;
+        const auto bind = [this](const HotKeyName &name, quint32 keycode, quint32 modifiers) {
+            world->settings.setValue(ShortcutService::settingsKey(name.name),
+                                     QJsonObject{{QStringLiteral("keycode"), double(keycode)},
+                                                 {QStringLiteral("modifiers"), double(modifiers)}});
+        };
+        bind(HotKeyName::allowDuplicates, Keycode::D, 0);
+        bind(HotKeyName::focusSearch, Keycode::N, Ctrl);
+        world->console.clear();
+        handler->handleLocalKeyDown(Keycode::D, 0);
+        handler->handleLocalKeyDown(Keycode::N, Ctrl);
+        QCOMPARE(world->console.lines(), QStringList{QStringLiteral("✓ Delete Confirmation toggled (local)")});
+        QVERIFY(!world->settings.contains(SettingsKey::allowDuplicates));
+        QCOMPARE(posts, QStringList());
+    }
+
     void uninstalledMonitorSeesNothing()
     {
         windows->visible = true;
@@ -333,13 +357,15 @@ private slots:
         }
     }
 
-    void failedDeleteAllIsQuiet()
+    void failedDeleteAllIsReported()
     {
         world->addEntries(2);
         world->failStoreWrites(QStringLiteral("DELETE"));
-        HotKeyHandler::deleteAllItems();
+        DeleteAll::run(sharedRealm(), QCoreApplication::instance());
         QVERIFY(world->console.lines().isEmpty());
         QCOMPARE(world->texts().size(), 2);
+        QCOMPARE(world->console.lines(),
+                 QStringList{QStringLiteral("✗ Could not delete from the clipboard history: disk refused the change")});
     }
 
     void handlersOutliveTheirObject()

@@ -180,6 +180,18 @@ private slots:
         QTest::newRow("name of an entry without ID")
             << std::optional(QStringLiteral("Nameless")) << QStringList{QStringLiteral("Nameless")}
             << QStringList{QStringLiteral("⚠️  Could not find bundle ID for app: Nameless, using app name instead")};
+        // A default also stands for its product's Linux applications: the installed one by its ID,
+        // the others by name, without a warning each.
+        QTest::newRow("KeePass covers the installed KeePassXC")
+            << std::optional(QStringLiteral("KeePass"))
+            << QStringList{QStringLiteral("KeePass"), QStringLiteral("org.keepassxc.KeePassXC"), QStringLiteral("KeePassX"),
+                           QStringLiteral("KeePass2")}
+            << QStringList{QStringLiteral("⚠️  Could not find bundle ID for app: KeePass, using app name instead"),
+                           QStringLiteral("✅ Added excluded app: KeePassXC -> org.keepassxc.KeePassXC")};
+        QTest::newRow("trimmed default covers them too")
+            << std::optional(QStringLiteral(" Keeper\t"))
+            << QStringList{QStringLiteral("Keeper"), QStringLiteral("Keeper Password Manager")}
+            << QStringList{QStringLiteral("⚠️  Could not find bundle ID for app: Keeper, using app name instead")};
     }
     void loadExcludedApps()
     {
@@ -197,6 +209,32 @@ private slots:
         makeWatcher();
         QCOMPARE(watcher->excludedAppBundleIDs(), expectedSet);
         QCOMPARE(world->console.lines(), expectedLines);
+    }
+
+    // With the first-run list, copies in KeePassXC's windows are skipped by its ID, and a
+    // window of it that has no desktop entry by its class, which names the application.
+    void linuxApplicationOfADefaultIsExcluded_data()
+    {
+        QTest::addColumn<ApplicationInfo>("frontmost");
+        QTest::newRow("by desktop-entry ID") << ApplicationInfo{QStringLiteral("org.keepassxc.KeePassXC"), QStringLiteral("KeePassXC"), {}};
+        QTest::newRow("by window class") << ApplicationInfo{QStringLiteral("KeePassX"), QStringLiteral("KeePassX"), {}};
+    }
+    void linuxApplicationOfADefaultIsExcluded()
+    {
+        QFETCH(ApplicationInfo, frontmost);
+        world->platform.applications.applications = {
+            {QStringLiteral("org.keepassxc.KeePassXC"), QStringLiteral("KeePassXC"), {}}};
+        world->settings.setString(SettingsKey::excludedApps,
+                                  QStringLiteral("1Password,LastPass,Dashlane,Keeper,KeePass,Bitwarden"));
+        makeWatcher();
+        world->console.clear();
+        world->platform.workspace.frontmost = frontmost;
+        world->platform.clipboard.simulateCopy(QStringLiteral("user name"));
+        watcher->checkForChangesInPasteboard();
+        QCOMPARE(delegate->received, QStringList());
+        QCOMPARE(world->console.linesWithoutTicks(),
+                 (QStringList{QStringLiteral("pasteboard change 9 - PB chagneCount 1 - ChangeCount 0"),
+                              QStringLiteral("📋 Ignoring clipboard item due to excluded source app")}));
     }
 
     void missingDelegateStillRecordsTheChange()

@@ -108,7 +108,7 @@ private slots:
     void dismissingTheAlertCancels();
     void entryDeletedElsewhereWhileItsAlertIsOpen();
     void selectionCountLeavesOutEntriesAlreadyGone();
-    void failedDeletionsAreDroppedQuietly();
+    void failedDeletionsAreReported();
     void clearAllLeavesEditingAndEmptiesTheStore();
 
     void externalCommitRefreshesTheList();
@@ -479,7 +479,7 @@ void ClipboardViewModelTest::selectionCountLeavesOutEntriesAlreadyGone()
     QVERIFY(fixture.storedIds().isEmpty());
 }
 
-void ClipboardViewModelTest::failedDeletionsAreDroppedQuietly()
+void ClipboardViewModelTest::failedDeletionsAreReported()
 {
     HistoryFixture fixture;
     fixture.settings.setBool(SettingsKey::deleteConfirmation, true);
@@ -505,7 +505,9 @@ void ClipboardViewModelTest::failedDeletionsAreDroppedQuietly()
     QCOMPARE(stateOf(model), QStringLiteral("Browsing"));
 
     QCOMPARE(fixture.storedIds(), (QStringList{"A", "B"}));
-    QVERIFY(console.lines().isEmpty());
+    // One line for each deletion that could not be written; the view goes on as after a success.
+    const QString failed = QStringLiteral("✗ Could not delete from the clipboard history: refused");
+    QCOMPARE(console.lines(), (QStringList{failed, failed, failed}));
 }
 
 void ClipboardViewModelTest::clearAllLeavesEditingAndEmptiesTheStore()

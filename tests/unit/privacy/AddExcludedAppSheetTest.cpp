@@ -1,23 +1,28 @@
+#include "AccessibleNames.h"
 #include "ConsoleCapture.h"
 #include "PrivacyFixture.h"
 #include "ScopedEnvironment.h"
 
 #include "platform/DesktopEntryIndex.h"
 #include "store/ExcludedApps.h"
+#include "ui/history/HistoryColors.h"
 #include "ui/settings/AddExcludedAppModel.h"
 #include "ui/settings/AddExcludedAppSheet.h"
-#include "ui/settings/ApplicationPickRow.h"
+#include "ui/settings/ApplicationPickDelegate.h"
 #include "ui/settings/ExcludedAppsModel.h"
 #include "ui/settings/ExcludedAppsTab.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
+#include <QListView>
 #include <QPointer>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
+#include <QToolTip>
 
 namespace {
 QByteArray entry(const QByteArray &name, const QByteArray &extra = {})
@@ -41,13 +46,61 @@ QList<ApplicationInfo> apps(const QStringList &names)
     return result;
 }
 
-ApplicationPickRow *rowNamed(const AddExcludedAppSheet &sheet, const QString &name)
+QModelIndex rowNamed(const AddExcludedAppSheet &sheet, const QString &name)
 {
-    for (ApplicationPickRow *row : sheet.rows()) {
-        if (row->name() == name)
-            return row;
+    return sheet.model().indexOf(name);
+}
+
+// A click in the middle of the row showing name.
+void clickRow(const AddExcludedAppSheet &sheet, const QString &name)
+{
+    const QModelIndex row = rowNamed(sheet, name);
+    QVERIFY2(row.isValid(), qPrintable(name));
+    sheet.list()->scrollTo(row);
+    QTest::mouseClick(sheet.list()->viewport(), Qt::LeftButton, {}, sheet.list()->visualRect(row).center());
+}
+
+bool isPicked(const AddExcludedAppSheet &sheet, const QString &name)
+{
+    return rowNamed(sheet, name).data(AddExcludedAppModel::PickedRole).toBool();
+}
+
+// The list's row as assistive tools see it.
+QAccessibleInterface *accessibleRow(const AddExcludedAppSheet &sheet, const QString &name)
+{
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(sheet.list());
+    for (int i = 0; list && i < list->childCount(); ++i) {
+        QAccessibleInterface *child = list->child(i);
+        if (child && child->text(QAccessible::Name) == name)
+            return child;
     }
     return nullptr;
+}
+
+// Where the row of name draws its name, in the list's viewport.
+QRect nameArea(const AddExcludedAppSheet &sheet, const QString &name)
+{
+    return ApplicationPickDelegate::nameRect(sheet.list()->visualRect(rowNamed(sheet, name)),
+                                             sheet.list()->fontMetrics());
+}
+
+// How many pixels of area differ clearly from the colour at its top-left corner (ink).
+int inkIn(const QImage &image, const QRect &area)
+{
+    const QColor background = image.pixelColor(area.topLeft());
+    int ink = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            ink += std::abs(c.lightness() - background.lightness()) > 60;
+        }
+    }
+    return ink;
+}
+
+QString repeated(QChar c, qsizetype n)
+{
+    return QString(n, c);
 }
 }
 
@@ -66,6 +119,16 @@ private slots:
     void addSkipsNamesAlreadyExcludedButCountsThem();
     void cancelChangesNothing();
     void keys();
+    void picksByMouseKeyboardAndAccessibility_data();
+    void picksByMouseKeyboardAndAccessibility();
+    void longNameIsElidedAndOtherRowsShowTheirNames();
+    void toolTipShowsTheNameInLines_data();
+    void toolTipShowsTheNameInLines();
+    void countLineKeepsItsRoom();
+    void focusRingIsNotThePickedTint();
+    void addButtonIsFilled();
+    void everyControlIsNamed();
+    void selectAllPicksNothing();
     void failedListingOffersReload();
     void closingDuringASlowListingTouchesNothing();
 
@@ -168,12 +231,12 @@ void AddExcludedAppSheetTest::picksCountAndLabel()
         {"Alpha", "", "Add 0 Apps", false},
     };
     for (const Step &step : steps) {
-        QTest::mouseClick(rowNamed(*sheet, step.click), Qt::LeftButton);
+        clickRow(*sheet, step.click);
         QCOMPARE(sheet->selectionText(), step.selection);
         QCOMPARE(sheet->addButton()->text(), step.label);
         QCOMPARE(sheet->addButton()->isEnabled(), step.enabled);
     }
-    QCOMPARE(rowNamed(*sheet, "Gamma")->isPicked(), false);
+    QCOMPARE(isPicked(*sheet, "Gamma"), false);
 }
 
 void AddExcludedAppSheetTest::nameWithACommaCannotBePicked()
@@ -181,14 +244,14 @@ void AddExcludedAppSheetTest::nameWithACommaCannotBePicked()
     m_fixture->platform.applications.applications = apps({"Salt, Pepper", "Alpha"});
     const auto sheet = openListedSheet();
     QVERIFY(sheet);
-    ApplicationPickRow *row = rowNamed(*sheet, QStringLiteral("Salt, Pepper"));
-    QVERIFY(row);
-    QCOMPARE(row->reason(), ApplicationPickRow::commaReason);
-    QVERIFY(!row->isEnabled());
-    QTest::mouseClick(row, Qt::LeftButton);
+    const QModelIndex row = rowNamed(*sheet, QStringLiteral("Salt, Pepper"));
+    QVERIFY(row.isValid());
+    QCOMPARE(row.data(Qt::AccessibleDescriptionRole).toString(), AddExcludedAppModel::commaReason);
+    QVERIFY(!(row.flags() & Qt::ItemIsEnabled));
+    clickRow(*sheet, QStringLiteral("Salt, Pepper"));
     sheet->model().toggleSelection(QStringLiteral("Salt, Pepper"));
     QCOMPARE(sheet->model().selectedApps(), QStringList());
-    QCOMPARE(rowNamed(*sheet, QStringLiteral("Alpha"))->reason(), QString());
+    QCOMPARE(rowNamed(*sheet, QStringLiteral("Alpha")).data(Qt::AccessibleDescriptionRole).toString(), QString());
 }
 
 void AddExcludedAppSheetTest::addSkipsNamesAlreadyExcludedButCountsThem()
@@ -198,9 +261,9 @@ void AddExcludedAppSheetTest::addSkipsNamesAlreadyExcludedButCountsThem()
     m_fixture->platform.applications.applications = apps({"Alpha", "Beta", "Gamma"});
     const auto sheet = openListedSheet();
     QVERIFY(sheet);
-    QTest::mouseClick(rowNamed(*sheet, "Gamma"), Qt::LeftButton);
-    QTest::mouseClick(rowNamed(*sheet, "Beta"), Qt::LeftButton);
-    QTest::mouseClick(rowNamed(*sheet, "Alpha"), Qt::LeftButton);
+    clickRow(*sheet, "Gamma");
+    clickRow(*sheet, "Beta");
+    clickRow(*sheet, "Alpha");
     // Beta was excluded meanwhile (another window of the settings, say).
     m_fixture->settings.setString(ExcludedApps::key, QStringLiteral("1Password,Beta"));
     m_excluded->loadStoredExcludedApps();
@@ -222,7 +285,7 @@ void AddExcludedAppSheetTest::cancelChangesNothing()
     m_fixture->platform.applications.applications = apps({"Alpha", "Beta"});
     const auto sheet = openListedSheet();
     QVERIFY(sheet);
-    QTest::mouseClick(rowNamed(*sheet, "Alpha"), Qt::LeftButton);
+    clickRow(*sheet, "Alpha");
 
     QSignalSpy writes(&m_fixture->settings, &SettingsStore::changed);
     QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
@@ -247,13 +310,228 @@ void AddExcludedAppSheetTest::keys()
     }
     const auto sheet = openListedSheet();
     QVERIFY(sheet);
-    ApplicationPickRow *beta = rowNamed(*sheet, "Beta");
-    beta->setFocus();
-    QTest::keyClick(beta, Qt::Key_Space);
+    QListView *list = sheet->list();
+    list->setFocus();
+    list->selectionModel()->setCurrentIndex(rowNamed(*sheet, "Beta"), QItemSelectionModel::NoUpdate);
+    QTest::keyClick(list, Qt::Key_Space);
     QCOMPARE(sheet->selectionText(), QStringLiteral("1 app selected"));
-    QTest::keyClick(beta, Qt::Key_Return);
+    QTest::keyClick(list, Qt::Key_Return);
     QCOMPARE(sheet->result(), int(QDialog::Accepted));
     QCOMPARE(m_fixture->storedOnDisk(), std::optional<QString>("Beta"));
+}
+
+void AddExcludedAppSheetTest::picksByMouseKeyboardAndAccessibility_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("mouse") << "mouse";
+    QTest::newRow("keyboard") << "keyboard";
+    QTest::newRow("accessibility") << "accessibility";
+}
+
+void AddExcludedAppSheetTest::picksByMouseKeyboardAndAccessibility()
+{
+    QFETCH(QString, way);
+    m_fixture->platform.applications.applications = apps({"Alpha", "Beta", "Gamma"});
+    const auto sheet = openListedSheet();
+    QVERIFY(sheet);
+    const auto toggleBeta = [&] {
+        if (way == QLatin1String("mouse")) {
+            clickRow(*sheet, "Beta");
+        } else if (way == QLatin1String("keyboard")) {
+            sheet->list()->setFocus();
+            sheet->list()->selectionModel()->setCurrentIndex(rowNamed(*sheet, "Beta"), QItemSelectionModel::NoUpdate);
+            QTest::keyClick(sheet->list(), Qt::Key_Space);
+        } else {
+            QAccessibleInterface *row = accessibleRow(*sheet, "Beta");
+            QVERIFY(row && row->actionInterface());
+            QVERIFY(row->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+            row->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        }
+    };
+
+    toggleBeta();
+    QCOMPARE(sheet->model().selectedApps(), QStringList{"Beta"});
+    QCOMPARE(sheet->selectionText(), QStringLiteral("1 app selected"));
+    QVERIFY(sheet->addButton()->isEnabled());
+    QVERIFY(accessibleRow(*sheet, "Beta")->state().selected);
+    QVERIFY(!accessibleRow(*sheet, "Alpha")->state().selected);
+
+    toggleBeta();
+    QCOMPARE(sheet->model().selectedApps(), QStringList());
+    QCOMPARE(sheet->selectionText(), QString());
+    QVERIFY(!sheet->addButton()->isEnabled());
+    QVERIFY(!accessibleRow(*sheet, "Beta")->state().selected);
+}
+
+void AddExcludedAppSheetTest::longNameIsElidedAndOtherRowsShowTheirNames()
+{
+    const QString longName = QStringLiteral("Beta ") + repeated(u'x', 200000 - 5);
+    const QStringList shortNames = {"Alpha", "Delta", "Gamma"};
+    m_fixture->platform.applications.applications = apps(shortNames + QStringList{longName});
+    const auto sheet = openListedSheet();
+    QVERIFY(sheet);
+    QCOMPARE(sheet->model().availableApps(), (QStringList{"Alpha", longName, "Delta", "Gamma"}));
+    sheet->list()->setFocus();
+    QCoreApplication::processEvents();
+
+    const QFontMetrics metrics = sheet->list()->fontMetrics();
+    const QImage image = sheet->list()->viewport()->grab().toImage();
+    for (const QString &name : sheet->model().availableApps()) {
+        const QRect area = nameArea(*sheet, name);
+        QVERIFY(sheet->list()->viewport()->rect().contains(area));
+        const QString shown = ApplicationPickDelegate::shownName(name, metrics, area.width());
+        if (name == longName) {
+            QVERIFY2(shown.startsWith(QStringLiteral("Beta xx")) && shown.endsWith(QChar(0x2026)), qPrintable(shown));
+            QVERIFY(metrics.horizontalAdvance(shown) <= area.width());
+        } else {
+            QCOMPARE(shown, name);
+        }
+        QVERIFY2(inkIn(image, area) > 20, qPrintable(name.left(20)));
+    }
+    // Every row one line high: the long name takes no more room than the others.
+    const int height = sheet->list()->visualRect(rowNamed(*sheet, "Alpha")).height();
+    QCOMPARE(sheet->list()->visualRect(rowNamed(*sheet, longName)).height(), height);
+
+    // Its tooltip: the name as far as a tooltip can show it.
+    const QPoint at = sheet->list()->visualRect(rowNamed(*sheet, longName)).center();
+    QHelpEvent help(QEvent::ToolTip, at, sheet->list()->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(sheet->list()->viewport(), &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), AddExcludedAppModel::toolTipText(longName));
+    QToolTip::hideText();
+    QCOMPARE(rowNamed(*sheet, "Alpha").data(Qt::ToolTipRole).toString(), QStringLiteral("Alpha"));
+    // Assistive tools read the whole name.
+    QVERIFY(accessibleRow(*sheet, longName));
+}
+
+void AddExcludedAppSheetTest::toolTipShowsTheNameInLines_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("toolTip");
+    const QString words = QStringLiteral("Office Suite Document Editor ").repeated(6);
+    const QString run80 = repeated(u'a', 80);
+    const QString emoji = QStringLiteral("\U0001F600");
+    QTest::newRow("short") << "Alpha" << "Alpha";
+    QTest::newRow("long, with blanks") << words << words;
+    QTest::newRow("a run of 200 characters") << repeated(u'a', 200) << run80 + '\n' + run80 + '\n' + repeated(u'a', 40);
+    QTest::newRow("a run after a blank") << "x " + repeated(u'a', 90) << "x " + run80 + '\n' + repeated(u'a', 10);
+    QString thousand;
+    for (int i = 0; i < 12; ++i)
+        thousand += run80 + '\n';
+    thousand += repeated(u'a', 40);
+    QTest::newRow("longer than a tooltip shows") << repeated(u'a', 200000) << thousand + QChar(0x2026);
+    QTest::newRow("cut before a character of two units")
+        << repeated(u'a', 999) + emoji + emoji << thousand.chopped(1) + QChar(0x2026);
+    QTest::newRow("a character of two units at a break") << repeated(u'a', 79) + emoji + "b"
+                                                         << repeated(u'a', 79) + emoji + '\n' + "b";
+}
+
+void AddExcludedAppSheetTest::toolTipShowsTheNameInLines()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, toolTip);
+    QCOMPARE(AddExcludedAppModel::toolTipText(name), toolTip);
+}
+
+void AddExcludedAppSheetTest::countLineKeepsItsRoom()
+{
+    m_fixture->platform.applications.applications = apps({"Alpha", "Beta"});
+    const auto sheet = openListedSheet();
+    QVERIFY(sheet);
+    QCOMPARE(sheet->selectionText(), QString());
+    const auto where = [&](QWidget *widget) { return QRect(widget->mapTo(sheet.get(), QPoint()), widget->size()); };
+    const QRect list = where(sheet->list());
+    const QRect add = where(sheet->addButton());
+    const QRect cancel = where(sheet->cancelButton());
+
+    clickRow(*sheet, "Alpha");
+    QCOMPARE(sheet->selectionText(), QStringLiteral("1 app selected"));
+    QCoreApplication::processEvents(); // layouts settle
+    QCOMPARE(where(sheet->list()), list);
+    QCOMPARE(where(sheet->addButton()), add);
+    QCOMPARE(where(sheet->cancelButton()), cancel);
+}
+
+void AddExcludedAppSheetTest::focusRingIsNotThePickedTint()
+{
+    m_fixture->platform.applications.applications = apps({"Alpha", "Beta", "Gamma"});
+    const auto sheet = openListedSheet();
+    QVERIFY(sheet);
+    clickRow(*sheet, "Beta");
+    QListView *list = sheet->list();
+    list->setFocus();
+    list->selectionModel()->setCurrentIndex(rowNamed(*sheet, "Alpha"), QItemSelectionModel::NoUpdate);
+    QTRY_VERIFY(list->hasFocus());
+    const QImage image = list->viewport()->grab().toImage();
+
+    // Right of the names, inside each row, and on each row's edge.
+    const auto inside = [&](const QString &name) {
+        const QRect row = list->visualRect(rowNamed(*sheet, name));
+        return image.pixelColor(row.right() - 6, row.top() + 12);
+    };
+    // The bluest pixel across the row's top edge, above its text.
+    const auto edge = [&](const QString &name) {
+        const QRect row = list->visualRect(rowNamed(*sheet, name));
+        QColor bluest = image.pixelColor(row.center().x(), row.top());
+        for (int y = row.top(); y < row.top() + 6; ++y) {
+            const QColor c = image.pixelColor(row.center().x(), y);
+            if (c.blue() - c.red() > bluest.blue() - bluest.red())
+                bluest = c;
+        }
+        return bluest;
+    };
+    const QColor background = list->viewport()->palette().color(QPalette::Base);
+    const QColor blue = HistoryColors::blue();
+    const auto near = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 30;
+    };
+    // Focused, not picked: no tint inside, a blue ring on the edge.
+    QVERIFY2(near(inside("Alpha"), background), qPrintable(inside("Alpha").name()));
+    QVERIFY2(near(edge("Alpha"), blue), qPrintable(edge("Alpha").name()));
+    // Picked, not focused: tinted inside, no ring.
+    QVERIFY2(!near(inside("Beta"), background) && inside("Beta").blue() > inside("Beta").red(),
+             qPrintable(inside("Beta").name()));
+    QVERIFY2(!near(edge("Beta"), blue), qPrintable(edge("Beta").name()));
+    // Neither.
+    QVERIFY(near(inside("Gamma"), background));
+}
+
+void AddExcludedAppSheetTest::addButtonIsFilled()
+{
+    m_fixture->platform.applications.applications = apps({"Alpha"});
+    const auto sheet = openListedSheet();
+    QVERIFY(sheet);
+    clickRow(*sheet, "Alpha");
+    const QImage image = sheet->addButton()->grab().toImage();
+    // Away from the label, the button is filled with the accent colour.
+    const QColor fill = image.pixelColor(6, image.height() / 2);
+    QCOMPARE(fill, sheet->addButton()->palette().color(QPalette::Highlight));
+}
+
+void AddExcludedAppSheetTest::everyControlIsNamed()
+{
+    QSemaphore release;
+    m_fixture->platform.applications.applications = apps({"Alpha"});
+    m_fixture->platform.applications.whileListing = [&] { release.acquire(); };
+    AddExcludedAppSheet sheet(*m_excluded);
+    sheet.show();
+    QCOMPARE(sheet.shownState(), QStringLiteral("Loading"));
+    QCOMPARE(unnamedControls(sheet), QStringList());
+    release.release();
+    QTRY_COMPARE(sheet.shownState(), QStringLiteral("Listed"));
+    QCOMPARE(unnamedControls(sheet), QStringList());
+    QCOMPARE(QAccessible::queryAccessibleInterface(sheet.list())->text(QAccessible::Name), QStringLiteral("Available Apps"));
+}
+
+void AddExcludedAppSheetTest::selectAllPicksNothing()
+{
+    m_fixture->platform.applications.applications = apps({"Alpha", "Beta"});
+    const auto sheet = openListedSheet();
+    QVERIFY(sheet);
+    sheet->list()->setFocus();
+    QTest::keySequence(sheet->list(), QKeySequence::SelectAll);
+    QCOMPARE(sheet->model().selectedApps(), QStringList());
+    QVERIFY(sheet->list()->selectionModel()->selectedIndexes().isEmpty());
 }
 
 void AddExcludedAppSheetTest::failedListingOffersReload()
@@ -272,7 +550,7 @@ void AddExcludedAppSheetTest::failedListingOffersReload()
     m_fixture->platform.applications.applications = apps({"Alpha"});
     QTest::mouseClick(sheet.reloadButton(), Qt::LeftButton);
     QTRY_COMPARE(sheet.shownState(), QStringLiteral("Listed"));
-    QCOMPARE(sheet.rows().size(), 1);
+    QCOMPARE(sheet.list()->model()->rowCount(), 1);
 }
 
 void AddExcludedAppSheetTest::closingDuringASlowListingTouchesNothing()

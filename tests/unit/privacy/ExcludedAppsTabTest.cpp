@@ -5,6 +5,7 @@
 #include "ui/settings/ExcludedAppsModel.h"
 #include "ui/settings/ExcludedAppsTab.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -59,6 +60,7 @@ private slots:
     void edgeCases();
     void everyShowingReadsTheSetting();
     void rowsShowNamesAsPlainText();
+    void rowButtonsNameTheirApplication();
 };
 
 void ExcludedAppsTabTest::edgeCases_data()
@@ -167,8 +169,27 @@ void ExcludedAppsTabTest::rowsShowNamesAsPlainText()
                                         [](QLabel *l) { return l->text() == QLatin1String("<b>Vault</b>"); });
     QVERIFY(nameLabel != labels.cend());
     QCOMPARE((*nameLabel)->textFormat(), Qt::PlainText);
-    // The icon-only button is named by its tooltip.
-    QCOMPARE(tab.customRows().first()->button()->accessibleName(), QStringLiteral("Remove from exclusion list"));
+    // The icon-only button is named by its tooltip and the application it acts on.
+    QCOMPARE(tab.customRows().first()->button()->accessibleName(), QStringLiteral("Remove <b>Vault</b> from exclusion list"));
+}
+
+// A screen reader lists the buttons by name: each says which application it acts on.
+void ExcludedAppsTabTest::rowButtonsNameTheirApplication()
+{
+    PrivacyFixture fixture;
+    fixture.settings.setString(ExcludedApps::key, QStringLiteral("1Password,Vault"));
+    ExcludedAppsTab tab;
+    tab.show();
+    QStringList names;
+    for (const ExcludedAppRow *row : tab.defaultRows() + tab.customRows())
+        names.append(QAccessible::queryAccessibleInterface(row->button())->text(QAccessible::Name));
+    QCOMPARE(names, (QStringList{"Remove 1Password from exclusion list", "Re-enable protection for LastPass",
+                                 "Re-enable protection for Dashlane", "Re-enable protection for Keeper",
+                                 "Re-enable protection for KeePass", "Re-enable protection for Bitwarden",
+                                 "Remove Vault from exclusion list"}));
+    // The tooltips stay short: the row beside them names the application.
+    QCOMPARE(tab.defaultRows().first()->button()->toolTip(), QStringLiteral("Remove from exclusion list"));
+    QCOMPARE(tab.defaultRows().at(1)->button()->toolTip(), QStringLiteral("Re-enable protection for this app"));
 }
 
 QTEST_MAIN(ExcludedAppsTabTest)

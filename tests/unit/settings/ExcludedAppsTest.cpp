@@ -18,6 +18,8 @@ private slots:
     void storedReadsOnlyAString();
     void namesEqual_data();
     void namesEqual();
+    void coversLinuxNames_data();
+    void coversLinuxNames();
 };
 
 // What ingest and the Privacy tab see (split, untrimmed) against what the
@@ -109,6 +111,35 @@ void ExcludedAppsTest::namesEqual()
     QFETCH(bool, equal);
     QCOMPARE(ExcludedApps::namesEqual(a, b), equal);
     QCOMPARE(ExcludedApps::namesEqual(b, a), equal);
+}
+
+// Each default stands for the names Linux gives its product's applications; the stored
+// list itself keeps the six names.
+void ExcludedAppsTest::coversLinuxNames_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("covered");
+    QTest::newRow("its own name") << QStringLiteral("KeePass") << QStringLiteral("KeePass") << true;
+    QTest::newRow("KeePassXC") << QStringLiteral("KeePass") << QStringLiteral("KeePassXC") << true;
+    QTest::newRow("KeePassX") << QStringLiteral("KeePass") << QStringLiteral("KeePassX") << true;
+    QTest::newRow("KeePass 2's entry") << QStringLiteral("KeePass") << QStringLiteral("KeePass2") << true;
+    QTest::newRow("Keeper's Linux application") << QStringLiteral("Keeper") << QStringLiteral("Keeper Password Manager")
+                                                << true;
+    QTest::newRow("same name on Linux") << QStringLiteral("Bitwarden") << QStringLiteral("Bitwarden") << true;
+    QTest::newRow("another default's name") << QStringLiteral("Keeper") << QStringLiteral("KeePassXC") << false;
+    QTest::newRow("other letter case") << QStringLiteral("KeePass") << QStringLiteral("keepassxc") << false;
+    QTest::newRow("entry with a blank") << QStringLiteral("KeePass ") << QStringLiteral("KeePassXC") << false;
+    QTest::newRow("only one way") << QStringLiteral("KeePassXC") << QStringLiteral("KeePass") << false;
+    QTest::newRow("custom entry") << QStringLiteral("Vault") << QStringLiteral("Vault") << true;
+}
+
+void ExcludedAppsTest::coversLinuxNames()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, name);
+    QFETCH(bool, covered);
+    QCOMPARE(ExcludedApps::covers(entry, name), covered);
 }
 
 QTEST_GUILESS_MAIN(ExcludedAppsTest)

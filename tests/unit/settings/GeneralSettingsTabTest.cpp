@@ -9,6 +9,7 @@
 #include "ui/onboarding/WalkthroughView.h"
 #include "ui/settings/GeneralSettingsTab.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
@@ -64,6 +65,8 @@ private slots:
     void flipWritesAndCalls_data();
     void flipWritesAndCalls();
     void settingFromCodeRunsNoHandler();
+    void flipByKeyOrAssistiveTechnology_data();
+    void flipByKeyOrAssistiveTechnology();
     void cleanupWithoutAppDoesNothingElse();
     void permissionRow_data();
     void permissionRow();
@@ -172,12 +175,66 @@ void GeneralSettingsTabTest::settingFromCodeRunsNoHandler()
 {
     FakeWindowControl app;
     GeneralSettingsTab tab;
-    toggle(tab, QStringLiteral("Launch at Login"))->setChecked(true);
-    toggle(tab, QStringLiteral("Automatic Cleanup"))->setChecked(false);
+    // Values the tab loads into its switches (stored elsewhere, or by its own flips) run nothing.
+    world->settings.setBool(SettingsKey::launchAtLogin, true);
+    world->settings.setBool(SettingsKey::enableCleanupTimer, false);
+    QVERIFY(toggle(tab, QStringLiteral("Launch at Login"))->isChecked());
+    QVERIFY(!toggle(tab, QStringLiteral("Automatic Cleanup"))->isChecked());
     QVERIFY(world->platform.loginItems.requests.isEmpty());
     QVERIFY(app.cleanupCalls.isEmpty());
-    QVERIFY(!world->settings.contains(SettingsKey::launchAtLogin));
-    QVERIFY(!world->settings.contains(SettingsKey::enableCleanupTimer));
+}
+
+void GeneralSettingsTabTest::flipByKeyOrAssistiveTechnology_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("byKey"); // else the toggle action, as screen readers and voice control call it
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<QList<bool>>("loginRequests");
+    QTest::addColumn<QList<bool>>("cleanupCalls");
+    for (const bool byKey : {true, false}) {
+        const char *how = byKey ? "Space" : "toggle action";
+        QTest::addRow("copy when hidden, %s", how) << QStringLiteral("Copy Items When Window Hidden")
+                                                   << SettingsKey::copyWhenHidden << byKey << false << QList<bool>{}
+                                                   << QList<bool>{};
+        QTest::addRow("action menu globally, %s", how)
+            << QStringLiteral("Toggle Action Menu Globally") << SettingsKey::toggleActionMenuGlobal << byKey << false
+            << QList<bool>{} << QList<bool>{};
+        QTest::addRow("launch at login, %s", how) << QStringLiteral("Launch at Login") << SettingsKey::launchAtLogin
+                                                  << byKey << true << QList<bool>{true} << QList<bool>{};
+        QTest::addRow("automatic cleanup, %s", how) << QStringLiteral("Automatic Cleanup")
+                                                    << SettingsKey::enableCleanupTimer << byKey << false << QList<bool>{}
+                                                    << QList<bool>{false};
+    }
+}
+
+void GeneralSettingsTabTest::flipByKeyOrAssistiveTechnology()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, key);
+    QFETCH(bool, byKey);
+    QFETCH(bool, written);
+    QFETCH(QList<bool>, loginRequests);
+    QFETCH(QList<bool>, cleanupCalls);
+
+    FakeWindowControl app;
+    GeneralSettingsTab tab;
+    tab.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tab));
+    QCheckBox *box = toggle(tab, title);
+    if (byKey) {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Space);
+    } else {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(box);
+        QVERIFY(accessible && accessible->actionInterface());
+        QVERIFY(accessible->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    }
+    QCOMPARE(box->isChecked(), written);
+    QCOMPARE(world->settings.object(key), QJsonValue(written));
+    QCOMPARE(world->platform.loginItems.requests, loginRequests);
+    QCOMPARE(app.cleanupCalls, cleanupCalls);
 }
 
 void GeneralSettingsTabTest::cleanupWithoutAppDoesNothingElse()
@@ -282,6 +339,13 @@ void GeneralSettingsTabTest::walkthroughSheet()
     QCOMPARE(sheet->windowModality(), Qt::WindowModal);
     WalkthroughView *walkthrough = sheet->findChild<WalkthroughView *>();
     QVERIFY(walkthrough);
+    // As large as the walkthrough and no larger or smaller; a dialog to assistive technologies.
+    QCOMPARE(sheet->minimumSize(), walkthrough->size());
+    QCOMPARE(sheet->maximumSize(), walkthrough->size());
+    QCOMPARE(QAccessible::queryAccessibleInterface(sheet)->role(), QAccessible::Dialog);
+    sheet->setWindowState(Qt::WindowMaximized);
+    QTRY_COMPARE(sheet->windowState(), Qt::WindowNoState);
+    QCOMPARE(sheet->size(), walkthrough->size());
 
     // Finishing the walkthrough closes the sheet; the settings window stays.
     emit walkthrough->dismissRequested();

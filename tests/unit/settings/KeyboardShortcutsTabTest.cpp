@@ -1,11 +1,13 @@
 #include "EngineFixture.h"
 
 #include "engine/HotKeyName.h"
+#include "platform/ShortcutService.h"
 #include "ui/settings/KeyboardShortcutsTab.h"
 #include "ui/settings/SectionHeader.h"
 #include "ui/settings/ShortcutRecorder.h"
 #include "ui/settings/ShortcutRow.h"
 
+#include <QJsonObject>
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
@@ -85,6 +87,7 @@ class KeyboardShortcutsTabTest : public QObject
 private slots:
     void elementsFollowTheTable();
     void everyNameHasExactlyOneRow();
+    void anUpperRowKeepsACombinationTwoNamesAreBoundTo();
     void tabShowsOneWidgetPerElement();
 };
 
@@ -115,6 +118,31 @@ void KeyboardShortcutsTabTest::everyNameHasExactlyOneRow()
         declared.insert(name.name);
     QCOMPARE(rowNames.size(), declared.size());
     QCOMPARE(QSet<QString>(rowNames.begin(), rowNames.end()), declared);
+}
+
+// Of two names bound to one combination in the settings file, the one higher up in the tab has it.
+void KeyboardShortcutsTabTest::anUpperRowKeepsACombinationTwoNamesAreBoundTo()
+{
+    QStringList rowNames;
+    for (const KeyboardShortcutsTab::Element &element : KeyboardShortcutsTab::elements()) {
+        if (element.kind == Kind::Row)
+            rowNames.append(element.name);
+    }
+    QStringList registered;
+    for (const HotKeyName &name : HotKeyName::inShortcutsTabOrder())
+        registered.append(name.name);
+    QCOMPARE(registered, rowNames);
+
+    const QJsonObject ctrlAltP{{QStringLiteral("keycode"), 33}, {QStringLiteral("modifiers"), int(Shortcut::Ctrl | Shortcut::Alt)}};
+    for (qsizetype row = 1; row < rowNames.size(); ++row) {
+        EngineFixture world;
+        // Written lower row first, so that neither the file's order nor the writes' decides.
+        world.settings.setValue(ShortcutService::settingsKey(rowNames[row]), ctrlAltP);
+        world.settings.setValue(ShortcutService::settingsKey(rowNames[row - 1]), ctrlAltP);
+        HotKeyName::registerAll(world.platform.shortcuts);
+        QCOMPARE(world.platform.shortcuts.nameBoundTo(Shortcut{33, Shortcut::Ctrl | Shortcut::Alt}), rowNames[row - 1]);
+        QCOMPARE(world.platform.shortcuts.currentShortcut(rowNames[row]), std::nullopt);
+    }
 }
 
 void KeyboardShortcutsTabTest::tabShowsOneWidgetPerElement()

@@ -8,8 +8,10 @@
 #include "platform/Platform.h"
 #include "platform/xdg/XdgAutostartService.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 namespace {
@@ -32,6 +34,7 @@ private slots:
 
     void entryStartsTheExecutable_data();
     void entryStartsTheExecutable();
+    void entryStartsTheRunningProgram();
     void falseRemovesTheEntry();
     void everyCallIsOneRequest();
     void failurePrintsTheReason();
@@ -71,6 +74,19 @@ void LaunchAtLoginTest::entryStartsTheExecutable()
     QVERIFY(world->console.lines().isEmpty());
     // Setting the launch-at-login choice is not the registration's business.
     QVERIFY(!world->settings.contains(QStringLiteral("launchAtLogin")));
+}
+
+// Its path as the system names it: this test's own program.
+void LaunchAtLoginTest::entryStartsTheRunningProgram()
+{
+    XdgAutostartService service;
+    Platform::current().loginItems = &service;
+    QVERIFY(setLaunchAtLogin(true));
+    const std::optional<DesktopEntry> entry = readEntry();
+    QVERIFY(entry);
+    QCOMPARE(unquotedExec(entry->value(QStringLiteral("Exec"))),
+             QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
+    QVERIFY(world->console.lines().isEmpty());
 }
 
 void LaunchAtLoginTest::falseRemovesTheEntry()

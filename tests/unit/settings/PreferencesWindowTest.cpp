@@ -1,4 +1,5 @@
-// The settings window: its tabs and tags, and which tab a new or raised window shows.
+// The settings window: its tabs and tags, and which tab a new or raised window shows; with the
+// walkthrough window, how both present themselves as windows of one size.
 #include "AccessibleNames.h"
 #include "EngineFixture.h"
 
@@ -9,6 +10,7 @@
 #include "ui/settings/KeyboardShortcutsTab.h"
 #include "ui/settings/PreferencesWindow.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QTabWidget>
 #include <QTest>
@@ -47,6 +49,8 @@ private slots:
     void raiseWhileOpenKeepsTheTab();
     void windowIsFixedAndMinimisable();
     void everyControlHasAnAccessibleName();
+    void fixedWindowsStayTheirSize_data();
+    void fixedWindowsStayTheirSize();
 
 private:
     std::unique_ptr<EngineFixture> world;
@@ -148,6 +152,48 @@ void PreferencesWindowTest::everyControlHasAnAccessibleName()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QStringList unnamed = unnamedControls(window);
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
+}
+
+void PreferencesWindowTest::fixedWindowsStayTheirSize_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("settings") << QStringLiteral("Settings") << QSize(600, 500);
+    QTest::newRow("walkthrough") << QStringLiteral("Get Started with Tallyclip") << QSize(700, 550);
+}
+
+// Closable and minimisable only, one size, a window to assistive technologies; maximised
+// anyway (as fluxbox does on request), it goes back to its normal state and size.
+void PreferencesWindowTest::fixedWindowsStayTheirSize()
+{
+    QFETCH(QString, title);
+    QFETCH(QSize, size);
+    AppDelegate app;
+    if (title == QLatin1String("Settings"))
+        app.showPreferences();
+    else
+        app.showWalkthroughWindow();
+    QWidget *window = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->windowTitle() == title)
+            window = widget;
+    }
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->size(), size);
+    QCOMPARE(window->minimumSize(), size);
+    QCOMPARE(window->maximumSize(), size);
+    const Qt::WindowFlags flags = window->windowFlags();
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(window);
+    QCOMPARE(accessible->role(), QAccessible::Window);
+    QCOMPARE(accessible->text(QAccessible::Name), title);
+
+    window->setWindowState(Qt::WindowMaximized);
+    QTRY_COMPARE(window->windowState(), Qt::WindowNoState);
+    QCOMPARE(window->size(), size);
 }
 
 QTEST_MAIN(PreferencesWindowTest)

@@ -9,11 +9,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -65,6 +70,12 @@ private slots:
     void writeChangesOnlyItsOwnKey();
     void fileBrokenWhileRunningIsMovedAside();
     void halfWrittenFileIsWaitedFor();
+    void specialFileIsLeftAlone_data();
+    void specialFileIsLeftAlone();
+    void failedWriteLeavesTheFileAsItWas_data();
+    void failedWriteLeavesTheFileAsItWas();
+    void looseModeIsTightenedAtStart_data();
+    void looseModeIsTightenedAtStart();
 };
 
 void SettingsStoreTest::defaultFileIsInTheConfigHome()
@@ -390,6 +401,176 @@ void SettingsStoreTest::halfWrittenFileIsWaitedFor()
     QTRY_VERIFY(store.managerBool(SettingsKey::appendMode));
     QTest::qWait(500);
     QVERIFY(brokenCopies(home.settingsFile()).isEmpty());
+    QVERIFY(console.lines().isEmpty());
+}
+
+void SettingsStoreTest::specialFileIsLeftAlone_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("whileRunning");
+    QTest::addColumn<QString>("reason");
+    for (const bool whileRunning : {false, true}) {
+        const char *when = whileRunning ? ", renamed in while running" : ", at start";
+        QTest::addRow("FIFO%s", when) << "fifo" << whileRunning << "not a regular file but a FIFO";
+        QTest::addRow("link to a FIFO%s", when) << "link to fifo" << whileRunning << "not a regular file but a FIFO";
+        QTest::addRow("link to /dev/zero%s", when) << "zero" << whileRunning << "not a regular file but a character device";
+        QTest::addRow("over 4 MiB%s", when) << "huge" << whileRunning << "larger than 4 MiB";
+    }
+}
+
+// A reader of a FIFO waits for a writer that never comes and /dev/zero never ends: such a file is
+// not read, not moved aside and not written over, and Tallyclip goes on with the settings it has.
+void SettingsStoreTest::specialFileIsLeftAlone()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, whileRunning);
+    QFETCH(QString, reason);
+    TestHome home;
+    const QString path = home.settingsFile();
+    const QString prepared = path + QStringLiteral(".new");
+    writeBytes(path, R"({"sort_asc": true})");
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(prepared).constData(), 0600), 0);
+    } else if (kind == QLatin1String("link to fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(home.path() + QStringLiteral("/fifo")).constData(), 0600), 0);
+        QVERIFY(QFile::link(home.path() + QStringLiteral("/fifo"), prepared));
+    } else if (kind == QLatin1String("zero")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), prepared));
+    } else {
+        QByteArray huge = "{\"sort_asc\": true" + QByteArray(4 * 1024 * 1024, ' ') + "}";
+        writeBytes(prepared, huge);
+    }
+    const auto fingerprint = [&path] {
+        const QFileInfo info(path);
+        return QStringList{info.isSymLink() ? info.symLinkTarget() : QString(), QString::number(info.size()),
+                           QString::number(QFileInfo(info.canonicalFilePath()).isFile())};
+    };
+
+    ConsoleCapture console;
+    std::unique_ptr<SettingsStore> store;
+    if (whileRunning)
+        store = std::make_unique<SettingsStore>(path);
+    QVERIFY(::rename(QFile::encodeName(prepared).constData(), QFile::encodeName(path).constData()) == 0);
+    const QStringList before = fingerprint();
+    if (whileRunning) {
+        QTRY_COMPARE(console.lines().size(), 1);
+        QCOMPARE(console.lines().first(),
+                 QStringLiteral("⚠️ Settings file %1 cannot be read (%2); keeping the settings in use and leaving it as it is")
+                     .arg(path, reason));
+        QVERIFY(store->managerBool(SettingsKey::sortAsc));
+    } else {
+        store = std::make_unique<SettingsStore>(path);
+        QCOMPARE(console.lines(),
+                 QStringList{QStringLiteral("⚠️ Settings file %1 cannot be read (%2); starting with defaults and leaving it as it is")
+                                 .arg(path, reason)});
+        QVERIFY(!store->contains(SettingsKey::sortAsc));
+    }
+
+    // Changes work for this run; the file stays what it is.
+    store->setBool(SettingsKey::appendMode, true);
+    QVERIFY(store->managerBool(SettingsKey::appendMode));
+    QCOMPARE(console.lines().size(), 2);
+    QVERIFY(console.lines().last().startsWith(QStringLiteral("⚠️ Settings cannot be saved to ") + path));
+    QCOMPARE(fingerprint(), before);
+    QVERIFY(brokenCopies(path).isEmpty());
+}
+
+void SettingsStoreTest::failedWriteLeavesTheFileAsItWas_data()
+{
+    QTest::addColumn<bool>("sizeLimit");
+    // Nothing can be created in the folder, as on a read-only mount.
+    QTest::newRow("read-only folder") << false;
+    // The new file is made and then runs out of room part way, as on a full disk.
+    QTest::newRow("file size limit reached while writing") << true;
+}
+
+void SettingsStoreTest::failedWriteLeavesTheFileAsItWas()
+{
+    QFETCH(bool, sizeLimit);
+    TestHome home;
+    const QString path = home.settingsFile();
+    const QString folder = QFileInfo(path).absolutePath();
+    const QByteArray content(R"({"excludedApps": "KeePass", "sort_asc": false})");
+    writeBytes(path, content);
+    SettingsStore store(path);
+    ConsoleCapture console;
+
+    // Root passes over permission bits but not over the immutable attribute.
+    const bool root = geteuid() == 0;
+    rlimit unlimited{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    const auto setFailing = [&](bool failing) {
+        if (sizeLimit) {
+            // Past the limit a write fails with EFBIG instead of raising SIGXFSZ.
+            ::signal(SIGXFSZ, failing ? SIG_IGN : SIG_DFL);
+            rlimit limit = unlimited;
+            limit.rlim_cur = failing ? 16 : unlimited.rlim_cur;
+            return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        }
+        if (root)
+            return QProcess::execute(QStringLiteral("chattr"), {failing ? QStringLiteral("+i") : QStringLiteral("-i"), folder}) == 0;
+        return QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | (failing ? QFile::Permissions() : QFile::WriteOwner));
+    };
+    if (!setFailing(true))
+        QSKIP("no way to make writes fail here (chattr +i or setrlimit failed)");
+    // Also when a check below fails: the limit would break every later test.
+    auto restore = qScopeGuard([&] { setFailing(false); });
+
+    store.setBool(SettingsKey::sortAsc, true);
+    store.setBool(SettingsKey::appendMode, true);
+    // Each failed write is one line with its reason; the values stay in use.
+    QCOMPARE(console.lines().size(), 2);
+    for (const QString &line : console.lines()) {
+        QVERIFY2(line.startsWith(QStringLiteral("⚠️ Settings cannot be saved to %1 (").arg(path)), qPrintable(line));
+        QVERIFY2(line.endsWith(QStringLiteral("); the file is left as it was and changes are kept until Tallyclip quits")),
+                 qPrintable(line));
+    }
+    QVERIFY(store.managerBool(SettingsKey::sortAsc));
+    QVERIFY(store.managerBool(SettingsKey::appendMode));
+    // Longer than the store waits for a half-written file: the watcher's look at the folder keeps them too.
+    QTest::qWait(600);
+    QVERIFY(store.managerBool(SettingsKey::sortAsc));
+    restore.dismiss();
+    QVERIFY(setFailing(false));
+    QCOMPARE(readBytes(path), content);
+    QVERIFY(brokenCopies(path).isEmpty());
+    QCOMPARE(console.lines().size(), 2);
+
+    // The next write that lands carries them.
+    store.setBool(SettingsKey::allowDuplicates, true);
+    QCOMPARE(QJsonDocument::fromJson(readBytes(path)).object(),
+             QJsonObject({{SettingsKey::excludedApps, QStringLiteral("KeePass")},
+                          {SettingsKey::sortAsc, true},
+                          {SettingsKey::appendMode, true},
+                          {SettingsKey::allowDuplicates, true}}));
+    QCOMPARE(console.lines().size(), 2);
+}
+
+void SettingsStoreTest::looseModeIsTightenedAtStart_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("0644") << 0644;
+    QTest::newRow("0666") << 0666;
+    QTest::newRow("0640") << 0640;
+    QTest::newRow("0600") << 0600;
+}
+
+void SettingsStoreTest::looseModeIsTightenedAtStart()
+{
+    QFETCH(int, mode);
+    TestHome home;
+    const QByteArray content(R"({"sort_asc": true})");
+    writeBytes(home.settingsFile(), content);
+    const QByteArray name = QFile::encodeName(home.settingsFile());
+    QCOMPARE(::chmod(name.constData(), mode_t(mode)), 0);
+
+    ConsoleCapture console;
+    SettingsStore store(home.settingsFile());
+    struct stat info;
+    QCOMPARE(::stat(name.constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(0600));
+    QVERIFY(store.managerBool(SettingsKey::sortAsc));
+    QCOMPARE(readBytes(home.settingsFile()), content);
     QVERIFY(console.lines().isEmpty());
 }
 

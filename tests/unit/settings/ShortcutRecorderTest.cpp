@@ -8,6 +8,7 @@
 #include "ui/history/ClipboardViewModel.h"
 #include "ui/settings/ShortcutRecorder.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QJsonValue>
 #include <QKeyEvent>
@@ -66,6 +67,7 @@ private slots:
     void destroyingTheRecorderEndsTheRecording();
     void otherRecorderOfTheNameFollows();
     void actionsLabelFollowsARecording();
+    void assistiveTechnologyReadsAndRecords();
 
 private:
     // Sends a press through the recorder's window, as the platform delivers it.
@@ -277,6 +279,37 @@ void ShortcutRecorderTest::actionsLabelFollowsARecording()
     press(kClear);
     QCOMPARE(world->platform.shortcuts.currentShortcut(HotKeyName::toggleActionsPanel.name), std::nullopt);
     QCOMPARE(history.toggleActionsPanelShortcut(), QStringLiteral("Ctrl+K"));
+}
+
+// A screen reader hears the row's title as the field's name and the binding as its
+// description; the field's toggle action records like a click.
+void ShortcutRecorderTest::assistiveTechnologyReadsAndRecords()
+{
+    QAccessibleInterface *field = QAccessible::queryAccessibleInterface(recorder->field());
+    QVERIFY(field && field->actionInterface());
+    QCOMPARE(field->text(QAccessible::Name), QStringLiteral("Show Clipboard History"));
+    QCOMPARE(field->text(QAccessible::Description), QStringLiteral("Super+Shift+C"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(recorder->clearButton())->text(QAccessible::Name),
+             QStringLiteral("Clear Show Clipboard History shortcut"));
+
+    field->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(recorder->isRecording());
+    QVERIFY(world->platform.shortcuts.isRecording());
+    QCOMPARE(field->text(QAccessible::Description), QStringLiteral("Press a shortcut…"));
+    press(kCtrlAltH);
+    QVERIFY(!recorder->field()->isChecked());
+    QCOMPARE(field->text(QAccessible::Description), QStringLiteral("Ctrl+Alt+H"));
+
+    // Toggled on and off again: nothing recorded, the binding stays.
+    field->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(recorder->isRecording());
+    field->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(!recorder->isRecording());
+    QVERIFY(!world->platform.shortcuts.isRecording());
+    QCOMPARE(field->text(QAccessible::Description), QStringLiteral("Ctrl+Alt+H"));
+
+    press(kClear);
+    QCOMPARE(field->text(QAccessible::Description), QStringLiteral("None"));
 }
 
 QTEST_MAIN(ShortcutRecorderTest)

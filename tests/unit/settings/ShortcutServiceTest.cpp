@@ -17,6 +17,18 @@ namespace {
 const QString &history() { return HotKeyName::clipboardHistory.name; }
 const Shortcut &historyDefault() { return HotKeyName::clipboardHistory.defaultShortcut; }
 const Shortcut kCtrlAltH{43, Shortcut::Ctrl | Shortcut::Alt};
+const Shortcut kCtrlAltP{33, Shortcut::Ctrl | Shortcut::Alt};
+
+QJsonValue binding(const Shortcut &shortcut)
+{
+    return QJsonObject{{QStringLiteral("keycode"), double(shortcut.keycode)},
+                       {QStringLiteral("modifiers"), double(shortcut.modifiers)}};
+}
+
+QString quickPaste(int digit)
+{
+    return QStringLiteral("quick_paste_%1").arg(digit);
+}
 
 // A service with the 24 names registered, on a throw-away settings file.
 struct Registered
@@ -40,7 +52,15 @@ private slots:
     void pressIgnoresLockModifiers_data();
     void pressIgnoresLockModifiers();
     void disabledNamesDoNotRun();
-    void handlersRunInRegistrationOrder();
+    void allowedCombination_data();
+    void allowedCombination();
+    void storedBindingsFollowTheRules_data();
+    void storedBindingsFollowTheRules();
+    void aCombinationOfTwoNamesRunsTheFirstOnly();
+    void settingABindingFollowsTheRules_data();
+    void settingABindingFollowsTheRules();
+    void brokenRuleIsReportedOncePerBinding();
+    void bindingsEditedWhileRunningMoveTheGrabs();
     void rebindingAnEnabledNameMovesTheGrab();
     void takenCombinationIsNotReportedByTheBase();
     void rebindingToATakenCombinationKeepsTheOldOne();
@@ -170,20 +190,209 @@ void ShortcutServiceTest::disabledNamesDoNotRun()
     QCOMPARE(count, 1);
 }
 
-void ShortcutServiceTest::handlersRunInRegistrationOrder()
+void ShortcutServiceTest::allowedCombination_data()
+{
+    QTest::addColumn<Shortcut>("shortcut");
+    QTest::addColumn<bool>("allowed");
+    const quint32 A = 38;
+    QTest::newRow("Ctrl") << Shortcut{A, Shortcut::Ctrl} << true;
+    QTest::newRow("Alt") << Shortcut{A, Shortcut::Alt} << true;
+    QTest::newRow("Super") << Shortcut{A, Shortcut::Super} << true;
+    QTest::newRow("Ctrl+Shift") << Shortcut{Keycode::Digit1, Shortcut::Ctrl | Shortcut::Shift} << true;
+    QTest::newRow("letter alone") << Shortcut{A, 0} << false;
+    QTest::newRow("Shift alone") << Shortcut{A, Shortcut::Shift} << false;
+    QTest::newRow("Return alone") << Shortcut{Keycode::Return, 0} << false;
+    QTest::newRow("Escape alone") << Shortcut{Keycode::Escape, 0} << false;
+    QTest::newRow("lock states are no modifiers") << Shortcut{A, Shortcut::CapsLock | Shortcut::NumLock} << false;
+    QTest::newRow("F1 alone") << Shortcut{67, 0} << true;
+    QTest::newRow("F5 with Shift") << Shortcut{71, Shortcut::Shift} << true;
+    QTest::newRow("F12 alone") << Shortcut{96, 0} << true;
+    QTest::newRow("F13 alone") << Shortcut{191, 0} << true;
+}
+
+void ShortcutServiceTest::allowedCombination()
+{
+    QFETCH(Shortcut, shortcut);
+    QFETCH(bool, allowed);
+    TestHome home;
+    SettingsStore settings(home.settingsFile());
+    FakeShortcutService service(settings);
+    QCOMPARE(service.isAllowedCombination(shortcut), allowed);
+}
+
+// A hand-edited file gets no further than the recorder would: a binding that breaks one
+// of its rules counts as none, and stays in the file as it was written.
+void ShortcutServiceTest::storedBindingsFollowTheRules_data()
+{
+    QTest::addColumn<QJsonObject>("stored");
+    QTest::addColumn<QStringList>("unbound");
+    QTest::addColumn<QStringList>("lines");
+    const QString needsModifier = QStringLiteral("⚠️ Hot key %1 (%2) is ignored: it needs Ctrl, Alt or Super");
+    const QString taken = QStringLiteral("⚠️ Hot key %1 (%2) is ignored: %3 already has it");
+
+    QTest::newRow("letter alone") << QJsonObject{{quickPaste(1), binding({38, 0})}} << QStringList{quickPaste(1)}
+                                  << QStringList{needsModifier.arg("A", quickPaste(1))};
+    QTest::newRow("Return alone") << QJsonObject{{"quick_paste_delete", binding({Keycode::Return, 0})}}
+                                  << QStringList{"quick_paste_delete"}
+                                  << QStringList{needsModifier.arg("Return", "quick_paste_delete")};
+    QTest::newRow("Shift alone") << QJsonObject{{quickPaste(1), binding({38, Shortcut::Shift})}}
+                                 << QStringList{quickPaste(1)} << QStringList{needsModifier.arg("Shift+A", quickPaste(1))};
+    QTest::newRow("function key alone") << QJsonObject{{quickPaste(1), binding({71, 0})}} << QStringList() << QStringList();
+    QTest::newRow("two names, one combination")
+        << QJsonObject{{quickPaste(3), binding(kCtrlAltP)}, {quickPaste(2), binding(kCtrlAltP)}} << QStringList{quickPaste(3)}
+        << QStringList{taken.arg("Ctrl+Alt+P", quickPaste(3), quickPaste(2))};
+    // "settings" is declared before "clipboard_history", and listed after it in the Shortcuts tab.
+    QTest::newRow("the Shortcuts tab's order")
+        << QJsonObject{{"settings", binding(kCtrlAltP)}, {"clipboard_history", binding(kCtrlAltP)}}
+        << QStringList{"settings"} << QStringList{taken.arg("Ctrl+Alt+P", "settings", "clipboard_history")};
+    QTest::newRow("another name's default")
+        << QJsonObject{{quickPaste(5), binding(HotKeyName::quickPaste1.defaultShortcut)}} << QStringList{quickPaste(5)}
+        << QStringList{taken.arg("Ctrl+Shift+1", quickPaste(5), quickPaste(1))};
+    QTest::newRow("a later name's default")
+        << QJsonObject{{quickPaste(1), binding(HotKeyName::quickPaste2.defaultShortcut)}} << QStringList{quickPaste(2)}
+        << QStringList{taken.arg("Ctrl+Shift+2", quickPaste(2), quickPaste(1))};
+    QTest::newRow("an ignored binding takes nothing")
+        << QJsonObject{{quickPaste(1), binding({38, 0})}, {quickPaste(2), binding({38, 0})}}
+        << QStringList{quickPaste(1), quickPaste(2)}
+        << QStringList{needsModifier.arg("A", quickPaste(1)), needsModifier.arg("A", quickPaste(2))};
+}
+
+void ShortcutServiceTest::storedBindingsFollowTheRules()
+{
+    QFETCH(QJsonObject, stored);
+    QFETCH(QStringList, unbound);
+    QFETCH(QStringList, lines);
+    TestHome home;
+    {
+        SettingsStore settings(home.settingsFile());
+        for (auto value = stored.begin(); value != stored.end(); ++value)
+            settings.setValue(ShortcutService::settingsKey(value.key()), value.value());
+    }
+    SettingsStore settings(home.settingsFile());
+    FakeShortcutService service(settings);
+    ConsoleCapture console;
+    HotKeyName::registerAll(service);
+    QCOMPARE(console.lines(), lines);
+
+    for (const HotKeyName &name : HotKeyName::all()) {
+        const std::optional<Shortcut> expected =
+            unbound.contains(name.name) ? std::nullopt
+            : stored.contains(name.name) ? std::optional<Shortcut>(Shortcut{quint32(stored[name.name][QStringLiteral("keycode")].toInt()),
+                                                                           quint32(stored[name.name][QStringLiteral("modifiers")].toInt())})
+                                         : std::optional<Shortcut>(name.defaultShortcut);
+        QCOMPARE(service.currentShortcut(name.name), expected);
+    }
+    for (auto value = stored.begin(); value != stored.end(); ++value)
+        QCOMPARE(settings.object(ShortcutService::settingsKey(value.key())), value.value());
+}
+
+void ShortcutServiceTest::aCombinationOfTwoNamesRunsTheFirstOnly()
 {
     Registered world;
     FakeShortcutService &service = world.service;
     const QString first = HotKeyName::quickPaste1.name;
     const QString second = HotKeyName::quickPaste2.name;
-    service.setShortcut(second, HotKeyName::quickPaste1.defaultShortcut);
+    world.settings.setValue(ShortcutService::settingsKey(second), binding(HotKeyName::quickPaste1.defaultShortcut));
     QStringList ran;
     service.setKeyDownHandler(second, [&] { ran.append(second); });
     service.setKeyDownHandler(first, [&] { ran.append(first); });
     service.enableShortcuts({second, first});
 
+    QCOMPARE(service.currentShortcut(second), std::nullopt);
+    QCOMPARE(service.grabbedNames(), QSet<QString>{first});
     QVERIFY(service.press(HotKeyName::quickPaste1.defaultShortcut));
-    QCOMPARE(ran, QStringList({first, second}));
+    QVERIFY(!service.press(HotKeyName::quickPaste2.defaultShortcut));
+    QCOMPARE(ran, QStringList{first});
+}
+
+// What the recorder refuses, the service refuses too, whoever asks: nothing is stored and nothing is said.
+void ShortcutServiceTest::settingABindingFollowsTheRules_data()
+{
+    QTest::addColumn<Shortcut>("shortcut");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("allowed and free") << kCtrlAltP << true;
+    QTest::newRow("its own binding again") << HotKeyName::quickPaste5.defaultShortcut << true;
+    QTest::newRow("function key alone") << Shortcut{71, 0} << true;
+    QTest::newRow("letter alone") << Shortcut{38, 0} << false;
+    QTest::newRow("Shift alone") << Shortcut{38, Shortcut::Shift} << false;
+    QTest::newRow("a name above it has it") << HotKeyName::quickPaste1.defaultShortcut << false;
+    QTest::newRow("a name below it has it") << HotKeyName::focusSearch.defaultShortcut << false;
+}
+
+void ShortcutServiceTest::settingABindingFollowsTheRules()
+{
+    QFETCH(Shortcut, shortcut);
+    QFETCH(bool, stored);
+    Registered world;
+    const QString name = quickPaste(5);
+    world.service.enableShortcuts({name});
+    ConsoleCapture console;
+    QCOMPARE(world.service.setShortcut(name, shortcut), stored);
+    QCOMPARE(world.service.currentShortcut(name),
+             std::optional<Shortcut>(stored ? shortcut : HotKeyName::quickPaste5.defaultShortcut));
+    QCOMPARE(world.service.grabbedNames(), QSet<QString>{name});
+    QVERIFY(console.lines().isEmpty());
+    QCOMPARE(world.settings.contains(ShortcutService::settingsKey(name)), stored);
+}
+
+void ShortcutServiceTest::brokenRuleIsReportedOncePerBinding()
+{
+    Registered world;
+    const QString key = ShortcutService::settingsKey(quickPaste(1));
+    ConsoleCapture console;
+    world.settings.setValue(key, binding({38, 0}));
+    QCOMPARE(console.lines().size(), 1);
+    // Reading the file again, for this key or another, says nothing new.
+    world.settings.setValue(key, binding({38, 0}));
+    world.settings.setValue(ShortcutService::settingsKey(quickPaste(9)), binding(kCtrlAltH));
+    QCOMPARE(console.lines().size(), 1);
+    // Another binding that breaks a rule is a new event.
+    world.settings.setValue(key, binding({39, 0}));
+    QCOMPARE(console.lines(),
+             QStringList({QStringLiteral("⚠️ Hot key A (quick_paste_1) is ignored: it needs Ctrl, Alt or Super"),
+                          QStringLiteral("⚠️ Hot key S (quick_paste_1) is ignored: it needs Ctrl, Alt or Super")}));
+    // And so is the same one again after it had been put right.
+    world.settings.setValue(key, binding(kCtrlAltP));
+    world.settings.setValue(key, binding({39, 0}));
+    QCOMPARE(console.lines().size(), 3);
+}
+
+// The settings file edited while the names are enabled: the grabs follow what the rules leave.
+void ShortcutServiceTest::bindingsEditedWhileRunningMoveTheGrabs()
+{
+    Registered world;
+    FakeShortcutService &service = world.service;
+    QStringList ran;
+    for (const int digit : {1, 2, 3})
+        service.setKeyDownHandler(quickPaste(digit), [&ran, digit] { ran.append(quickPaste(digit)); });
+    service.enableShortcuts({quickPaste(1), quickPaste(2), quickPaste(3)});
+    QSignalSpy changed(&service, &ShortcutService::shortcutChanged);
+
+    world.settings.setValue(ShortcutService::settingsKey(quickPaste(1)), binding({38, 0}));
+    QCOMPARE(service.grabbedNames(), QSet<QString>({quickPaste(2), quickPaste(3)}));
+    QVERIFY(!service.press(38, 0));
+    QVERIFY(!service.press(HotKeyName::quickPaste1.defaultShortcut));
+
+    world.settings.setValue(ShortcutService::settingsKey(quickPaste(2)), binding(kCtrlAltP));
+    world.settings.setValue(ShortcutService::settingsKey(quickPaste(3)), binding(kCtrlAltP));
+    QCOMPARE(service.grabbedNames(), QSet<QString>({quickPaste(2)}));
+    QVERIFY(service.press(kCtrlAltP));
+    QCOMPARE(ran, QStringList{quickPaste(2)});
+
+    // The first moving away hands the combination to the second.
+    changed.clear();
+    QVERIFY(service.setShortcut(quickPaste(2), kCtrlAltH));
+    QCOMPARE(changed.size(), 2);
+    QCOMPARE(service.currentShortcut(quickPaste(3)), std::optional<Shortcut>(kCtrlAltP));
+    QCOMPARE(service.grabbedNames(), QSet<QString>({quickPaste(2), quickPaste(3)}));
+    QVERIFY(service.press(kCtrlAltP));
+    QVERIFY(service.press(kCtrlAltH));
+    QCOMPARE(ran, QStringList({quickPaste(2), quickPaste(3), quickPaste(2)}));
+
+    // Put right, the first is grabbed again.
+    world.settings.setValue(ShortcutService::settingsKey(quickPaste(1)), binding({38, Shortcut::Alt}));
+    QVERIFY(service.press(38, Shortcut::Alt));
+    QCOMPARE(ran.last(), quickPaste(1));
 }
 
 void ShortcutServiceTest::rebindingAnEnabledNameMovesTheGrab()

@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
 #include <QRandomGenerator>
@@ -359,6 +360,45 @@ void makeFixture(Fixture fixture, const QString &path)
     }
 }
 
+// Another program's write transaction on the history, as the sqlite3 shell
+// holds it after BEGIN EXCLUSIVE, until released.
+class OtherProgramsLock
+{
+public:
+    explicit OtherProgramsLock(const QString &path)
+    {
+        sqlite3_open(QFile::encodeName(path).constData(), &m_db);
+        m_held = sqlite3_exec(m_db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~OtherProgramsLock() { release(); }
+    OtherProgramsLock(const OtherProgramsLock &) = delete;
+    OtherProgramsLock &operator=(const OtherProgramsLock &) = delete;
+
+    bool held() const { return m_held; }
+    void release()
+    {
+        if (m_held)
+            sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+        m_held = false;
+        sqlite3_close(m_db);
+        m_db = nullptr;
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+    bool m_held = false;
+};
+
+QByteArray checksum(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                                          : QByteArray();
+}
+
+const QString kWaitingForLock =
+    QStringLiteral("⏳ The clipboard history is locked by another program; saving when it is free");
+
 } // namespace
 
 class HistoryStoreTest : public QObject
@@ -416,6 +456,15 @@ private slots:
     void openFailure();
     void openFailsWhenTheFolderCannotBeMade();
     void openFailsWhenTheFileIsNotWritable();
+    void looseModesAreTightened_data();
+    void looseModesAreTightened();
+    void writerWaitsOutAnotherProgramsLock();
+    void lockStillHeldWhenLeavingFailsTheChanges();
+    void failedChangeDoesNotHoldUpTheNext();
+    void damagedFileIsLeftAsItIs_data();
+    void damagedFileIsLeftAsItIs();
+    void deletedOrReplacedFileIsFollowed_data();
+    void deletedOrReplacedFileIsFollowed();
 
 private:
     TestHome m_home;
@@ -425,6 +474,11 @@ private:
 
     void addAll(const QList<ClipboardItem> &items);
     void compareWithScan(const QStringList &queries);
+    // Queues adding text on the writer; its outcome goes to outcomes, as the
+    // text or "failed: " and the error.
+    void submitAdd(const QString &text, QStringList *outcomes);
+    // The texts as the store's reader thread reads them, oldest first.
+    QStringList textsOnTheReader();
 };
 
 void HistoryStoreTest::init()
@@ -1331,6 +1385,251 @@ void HistoryStoreTest::openFailsWhenTheFileIsNotWritable()
     QVERIFY(QFile::setPermissions(m_path, QFileDevice::Permissions()));
     QVERIFY(!HistoryStore::open(m_path, &error));
     QVERIFY2(error.contains(QStringLiteral("unable to open")), qPrintable(error));
+}
+
+void HistoryStoreTest::submitAdd(const QString &text, QStringList *outcomes)
+{
+    m_store->submit(
+        this, [text](HistoryStore &writer) { writer.add(itemWith(text, ClipboardItem::now())); },
+        [text, outcomes](bool written, const QString &error) {
+            outcomes->append(written ? text : QStringLiteral("failed: ") + error);
+        });
+}
+
+QStringList HistoryStoreTest::textsOnTheReader()
+{
+    auto texts = std::make_shared<QStringList>();
+    m_store->read(
+        this, [texts](HistoryStore &reader) { *texts = textsOf(reader.search(QString(), SortOrder::Ascending, -1)); },
+        [] {});
+    m_store->waitForWrites();
+    return *texts;
+}
+
+void HistoryStoreTest::looseModesAreTightened_data()
+{
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<int>("fileMode");
+    QTest::addColumn<bool>("logsLeftBehind");
+    QTest::newRow("restored as 0644 in a 0755 folder") << 0755 << 0644 << false;
+    QTest::newRow("group-readable, with log files left behind") << 0750 << 0640 << true;
+    QTest::newRow("open to everyone") << 0777 << 0666 << true;
+}
+
+void HistoryStoreTest::looseModesAreTightened()
+{
+    QFETCH(int, folderMode);
+    QFETCH(int, fileMode);
+    QFETCH(bool, logsLeftBehind);
+    addAll({itemWith(QStringLiteral("secret"), 1)});
+    m_store.reset();
+    const QString folder = QFileInfo(m_path).absolutePath();
+    const QStringList logs{m_path + QStringLiteral("-wal"), m_path + QStringLiteral("-shm")};
+    if (logsLeftBehind) {
+        for (const QString &log : logs) {
+            writeBytes(log, QByteArray());
+            QCOMPARE(::chmod(QFile::encodeName(log).constData(), mode_t(fileMode)), 0);
+        }
+    }
+    QCOMPARE(::chmod(QFile::encodeName(m_path).constData(), mode_t(fileMode)), 0);
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), mode_t(folderMode)), 0);
+
+    ConsoleCapture console;
+    QString error;
+    m_store = HistoryStore::open(m_path, &error);
+    QVERIFY2(m_store, qPrintable(error));
+    QCOMPARE(modeOf(folder), 0700);
+    QCOMPARE(modeOf(m_path), 0600);
+    // Made before or after the file's mode was put right, they are private too.
+    addAll({itemWith(QStringLiteral("another secret"), 2)});
+    for (const QString &log : logs)
+        QCOMPARE(modeOf(log), 0600);
+    m_store->waitForWrites();
+    QVERIFY(console.lines().isEmpty());
+    QCOMPARE(textsOf(m_store->search(QString(), SortOrder::Ascending, -1)),
+             (QStringList{QStringLiteral("secret"), QStringLiteral("another secret")}));
+}
+
+void HistoryStoreTest::writerWaitsOutAnotherProgramsLock()
+{
+    m_store->waitForWrites();
+    ConsoleCapture console;
+    OtherProgramsLock lock(m_path);
+    QVERIFY(lock.held());
+    QStringList outcomes;
+    const QStringList texts{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")};
+    for (const QString &text : texts)
+        submitAdd(text, &outcomes);
+    // The main thread goes on meanwhile: this wait runs its event loop.
+    QTRY_COMPARE_WITH_TIMEOUT(console.lines(), QStringList{kWaitingForLock}, 15000);
+    QVERIFY(outcomes.isEmpty());
+
+    lock.release();
+    QTRY_COMPARE_WITH_TIMEOUT(outcomes, texts, 5000);
+    QCOMPARE(textsOf(m_store->search(QString(), SortOrder::Ascending, -1)), texts);
+    m_store->waitForWrites();
+    QCOMPARE(console.lines(), QStringList{kWaitingForLock});
+}
+
+void HistoryStoreTest::lockStillHeldWhenLeavingFailsTheChanges()
+{
+    m_store->waitForWrites();
+    OtherProgramsLock lock(m_path);
+    QVERIFY(lock.held());
+    QStringList outcomes;
+    for (const QString &text : {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")})
+        submitAdd(text, &outcomes);
+    QElapsedTimer clock;
+    clock.start();
+    m_store->waitForWrites();
+    // One busy timeout (5 s) for the first; the others are not tried once more each.
+    QVERIFY2(clock.elapsed() < 12000, qPrintable(QString::number(clock.elapsed())));
+    const QString locked = QStringLiteral("failed: database is locked");
+    QCOMPARE(outcomes, (QStringList{locked, locked, locked}));
+
+    // Once the lock is gone the store writes as before.
+    lock.release();
+    outcomes.clear();
+    submitAdd(QStringLiteral("four"), &outcomes);
+    m_store->waitForWrites();
+    QCOMPARE(outcomes, QStringList{QStringLiteral("four")});
+    QCOMPARE(textsOf(m_store->search(QString(), SortOrder::Ascending, -1)), QStringList{QStringLiteral("four")});
+}
+
+void HistoryStoreTest::failedChangeDoesNotHoldUpTheNext()
+{
+    runSql(m_path, "CREATE TRIGGER refuse BEFORE INSERT ON ClipboardItem WHEN new.text = 'refused' "
+                   "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;");
+    QStringList outcomes;
+    for (const QString &text : {QStringLiteral("before"), QStringLiteral("refused"), QStringLiteral("after")})
+        submitAdd(text, &outcomes);
+    m_store->waitForWrites();
+    QCOMPARE(outcomes, (QStringList{QStringLiteral("before"), QStringLiteral("failed: disk I/O error"),
+                                    QStringLiteral("after")}));
+    QCOMPARE(textsOf(m_store->search(QString(), SortOrder::Ascending, -1)),
+             (QStringList{QStringLiteral("before"), QStringLiteral("after")}));
+}
+
+void HistoryStoreTest::damagedFileIsLeftAsItIs_data()
+{
+    QTest::addColumn<bool>("foundByWrite");
+    QTest::newRow("found by a read") << false;
+    QTest::newRow("found by a write") << true;
+}
+
+void HistoryStoreTest::damagedFileIsLeftAsItIs()
+{
+    QFETCH(bool, foundByWrite);
+    QList<ClipboardItem> items;
+    for (int i = 0; i < 300; ++i)
+        items.append(itemWith(QStringLiteral("entry %1 ").arg(i) + QString(200, QLatin1Char('x')), i));
+    addAll(items);
+    m_store.reset();
+    QString error;
+    m_store = HistoryStore::open(m_path, &error);
+    QVERIFY2(m_store, qPrintable(error));
+    m_store->waitForWrites();
+    // The first page of the table and of each of its indexes is overwritten.
+    const qint64 pageSize = sqlNumber(m_path, "PRAGMA page_size");
+    for (qint64 page = 1;; ++page) {
+        const QByteArray sql = "SELECT rootpage FROM sqlite_schema WHERE tbl_name = 'ClipboardItem' "
+                               "AND type IN ('table', 'index') ORDER BY rootpage LIMIT 1 OFFSET "
+                               + QByteArray::number(page - 1);
+        const qint64 root = sqlNumber(m_path, sql.constData());
+        if (root < 0)
+            break;
+        writeBytes(m_path, QByteArray(pageSize, '\xff'), (root - 1) * pageSize);
+    }
+    const QByteArray damaged = checksum(m_path);
+
+    ConsoleCapture console;
+    QStringList outcomes;
+    const QString malformed = QStringLiteral("database disk image is malformed");
+    const QString damage = QStringLiteral("✗ The clipboard history %1 is damaged (%2); it is left as it is and "
+                                          "nothing more is saved to it")
+                               .arg(m_path, malformed);
+    if (foundByWrite) {
+        submitAdd(QStringLiteral("new entry"), &outcomes);
+        m_store->waitForWrites();
+        QCOMPARE(outcomes, QStringList{QStringLiteral("failed: ") + malformed});
+        QCOMPARE(console.lines(), QStringList{damage});
+    } else {
+        QCOMPARE(textsOnTheReader(), QStringList());
+        QCOMPARE(console.lines(),
+                 (QStringList{QStringLiteral("✗ Cannot read the clipboard history: ") + malformed, damage}));
+    }
+
+    // Nothing more goes into it; each lost change still says so, the damage only once.
+    console.clear();
+    outcomes.clear();
+    submitAdd(QStringLiteral("later entry"), &outcomes);
+    m_store->waitForWrites();
+    QCOMPARE(outcomes, QStringList{QStringLiteral("failed: the history file is damaged")});
+    QVERIFY(!m_store->itemAt(0, SortOrder::Ascending));
+    QCOMPARE(console.lines(), QStringList{QStringLiteral("✗ Cannot read the clipboard history: ") + malformed});
+    // Nor is the log moved into it when the store closes.
+    m_store.reset();
+    QCOMPARE(checksum(m_path), damaged);
+}
+
+void HistoryStoreTest::deletedOrReplacedFileIsFollowed_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QStringList>("kept");
+    QTest::newRow("file deleted") << QStringLiteral("delete") << QStringList();
+    QTest::newRow("folder deleted") << QStringLiteral("delete folder") << QStringList();
+    QTest::newRow("replaced by another history") << QStringLiteral("replace") << QStringList{QStringLiteral("restored")};
+}
+
+void HistoryStoreTest::deletedOrReplacedFileIsFollowed()
+{
+    QFETCH(QString, how);
+    QFETCH(QStringList, kept);
+    addAll({itemWith(QStringLiteral("old"), 1)});
+    // Every connection has the old file open, and has read it.
+    QCOMPARE(textsOnTheReader(), QStringList{QStringLiteral("old")});
+    QCOMPARE(m_store->count(), 1);
+
+    const QString folder = QFileInfo(m_path).absolutePath();
+    if (how == QLatin1String("delete")) {
+        QVERIFY(QFile::remove(m_path));
+    } else if (how == QLatin1String("delete folder")) {
+        QVERIFY(QDir(folder).removeRecursively());
+    } else {
+        const QString other = m_dir->filePath(QStringLiteral("restored.realm"));
+        {
+            QString error;
+            const std::unique_ptr<HistoryStore> restored = HistoryStore::open(other, &error);
+            QVERIFY2(restored, qPrintable(error));
+            QVERIFY(restored->write([&] { restored->add(itemWith(QStringLiteral("restored"), 2)); }));
+        }
+        QCOMPARE(::rename(QFile::encodeName(other).constData(), QFile::encodeName(m_path).constData()), 0);
+    }
+
+    ConsoleCapture console;
+    QStringList outcomes;
+    submitAdd(QStringLiteral("new"), &outcomes);
+    submitAdd(QStringLiteral("newer"), &outcomes);
+    m_store->waitForWrites();
+    const QStringList added{QStringLiteral("new"), QStringLiteral("newer")};
+    QCOMPARE(outcomes, added);
+    QCOMPARE(console.lines(),
+             QStringList{QStringLiteral("⚠️ The clipboard history %1 was deleted or replaced; saving to a new file "
+                                        "there").arg(m_path)});
+    // All three connections are on the file the path names.
+    QCOMPARE(textsOnTheReader(), kept + added);
+    QCOMPARE(m_store->count(), kept.size() + added.size());
+    QCOMPARE(sqlNumber(m_path, "SELECT count(*) FROM ClipboardItem"), kept.size() + added.size());
+    QCOMPARE(modeOf(folder), 0700);
+    QCOMPARE(modeOf(m_path), 0600);
+
+    // It stays there, and reopens as it was left.
+    m_store.reset();
+    QString error;
+    m_store = HistoryStore::open(m_path, &error);
+    QVERIFY2(m_store, qPrintable(error));
+    QCOMPARE(textsOf(m_store->search(QString(), SortOrder::Ascending, -1)), kept + added);
+    QCOMPARE(console.lines().size(), 1);
 }
 
 void HistoryStoreTest::releaseBeforeWithLongKeysIsUpgraded()
