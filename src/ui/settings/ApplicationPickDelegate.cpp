@@ -95,7 +95,7 @@ void ApplicationPickDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     const QString reason = index.data(Qt::AccessibleDescriptionRole).toString();
     if (!reason.isEmpty()) {
         painter->setFont(SettingsStyle::caption2(option.font));
-        painter->setPen(HistoryColors::secondary(option.palette));
+        painter->setPen(SettingsStyle::secondary(option.palette));
         const QRect below(name.left(), name.bottom() + 1 + kReasonGap, name.width(), reasonHeight(option.font) - kReasonGap);
         painter->drawText(below, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, reason);
     }

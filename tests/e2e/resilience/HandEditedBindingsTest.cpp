@@ -15,7 +15,7 @@
 
 namespace {
 // X keycodes and modifier masks of the evdev keymap.
-constexpr int kA = 38, kP = 33, kReturn = 36, kF5 = 71;
+constexpr int kA = 38, kB = 56, kP = 33, kReturn = 36, kF5 = 71;
 constexpr int kCtrl = 0x04, kAlt = 0x08;
 
 QJsonObject binding(int keycode, int modifiers)
@@ -103,15 +103,26 @@ void HandEditedBindingsTest::bindingsFollowTheRecorderRules()
     QCOMPARE(app.count(triggered(1)), 0);
     QCOMPARE(app.count(triggered(3)), 0);
     QCOMPARE(app.count(QStringLiteral("🎯 quickPasteDelete shortcut triggered!")), 0);
+    // The file still holds the bindings as they were written.
+    QJsonObject after = m_session.tallyclipSettings();
+    for (auto value = edited.begin(); value != edited.end(); ++value)
+        QCOMPARE(after.value(value.key()), value.value());
+
+    // Edited while the app runs: the file is read again at once, a binding put right works and a
+    // new wrong one is named (which also tells the new file has been read).
+    after.insert(QStringLiteral("shortcut/quick_paste_1"), binding(kA, kCtrl | kAlt));
+    after.insert(QStringLiteral("shortcut/quick_paste_5"), binding(kB, 0));
+    QVERIFY(m_session.writeTallyclipSettings(after));
+    QVERIFY(app.waitForCount(ignored(QStringLiteral("B"), QStringLiteral("quick_paste_5"), needsModifier), 1, 5000));
+    QVERIFY(m_driver.key(QStringLiteral("ctrl+alt+a")));
+    QTRY_COMPARE(target.text(), QStringLiteral("zaz\nsecondfourthfirst"));
+    QCOMPARE(app.count(triggered(1)), 1);
 
     app.process().terminate();
     QCOMPARE(app.waitForExit(), 0);
     QCOMPARE(history.texts(), QList<QByteArray>({"fourth", "third", "second", "first"}));
-    // The file still holds the bindings as they were written, and no line came twice.
-    const QJsonObject after = m_session.tallyclipSettings();
-    for (auto value = edited.begin(); value != edited.end(); ++value)
-        QCOMPARE(after.value(value.key()), value.value());
-    QCOMPARE(app.count(QStringLiteral("⚠️ Hot key"), true), 3);
+    // No line came twice.
+    QCOMPARE(app.count(QStringLiteral("⚠️ Hot key"), true), 4);
 }
 
 TALLYCLIP_E2E_MAIN(HandEditedBindingsTest)

@@ -10,6 +10,7 @@
 #include "WindowDriver.h"
 #include "XSession.h"
 #include "ui/history/HistoryColors.h"
+#include "ui/settings/TextContrast.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -50,7 +51,8 @@ QByteArray readBytes(const QString &path)
 QPoint blueBand(const QImage &image)
 {
     const int x = image.width() / 4;
-    const QRgb blue = HistoryColors::blue().rgb();
+    // The add button's blue, in the shade the tab paints it for its white text.
+    const QRgb blue = TextContrast::readable(HistoryColors::blue(), Qt::white).rgb();
     int top = 0;
     while (top < image.height() && image.pixel(x, top) != blue)
         ++top;

@@ -188,8 +188,13 @@ bool XSession::startServer(Extensions extensions)
 bool XSession::startSessionBus()
 {
     const QString socket = runtimeDir() + QStringLiteral("/bus");
-    QProcess *bus = start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                          QStringLiteral("--address=unix:path=") + socket});
+    m_processes.push_back(makeProcess(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                                      QStringLiteral("--address=unix:path=") + socket}));
+    QProcess *bus = m_processes.back().get();
+    // Quiet, as the server and the window manager are: it reports every service it starts.
+    bus->setStandardOutputFile(QProcess::nullDevice());
+    bus->setStandardErrorFile(QProcess::nullDevice());
+    bus->start();
     // Services it starts on demand (the accessibility bus) lose it when it ends, and end too.
     const QDeadlineTimer deadline(kStartTimeoutMs);
     while (!QFileInfo::exists(socket) && bus->state() != QProcess::NotRunning && !deadline.hasExpired())

@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include "ui/settings/TextContrast.h"
+
 #include <QTest>
 #include <QThreadPool>
 #include <QToolTip>
@@ -503,9 +505,10 @@ void AddExcludedAppSheetTest::addButtonIsFilled()
     QVERIFY(sheet);
     clickRow(*sheet, "Alpha");
     const QImage image = sheet->addButton()->grab().toImage();
-    // Away from the label, the button is filled with the accent colour.
+    // Away from the label, the button is filled with the accent colour, in the shade its text reads on.
     const QColor fill = image.pixelColor(6, image.height() / 2);
-    QCOMPARE(fill, sheet->addButton()->palette().color(QPalette::Highlight));
+    const QPalette palette = sheet->addButton()->palette();
+    QCOMPARE(fill, TextContrast::readable(palette.color(QPalette::Highlight), palette.color(QPalette::HighlightedText)));
 }
 
 void AddExcludedAppSheetTest::everyControlIsNamed()

@@ -4,7 +4,8 @@
 #include "EngineFixture.h"
 
 #include "ui/onboarding/WalkthroughView.h"
-#include "ui/settings/ApplicationPickRow.h"
+#include "ui/settings/AddExcludedAppModel.h"
+#include "ui/settings/ApplicationPickDelegate.h"
 #include "ui/settings/ExcludedAppRow.h"
 #include "ui/settings/ExcludedAppsTab.h"
 #include "ui/settings/GeneralSettingsTab.h"
@@ -15,6 +16,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QPainter>
+#include <QStandardItemModel>
 #include <QTest>
 #include <QToolButton>
 
@@ -218,12 +221,32 @@ void TextContrastTest::secondaryTexts()
 // An application that cannot be added is a disabled row; the reason below its name stays readable.
 void TextContrastTest::reasonInADisabledRow()
 {
-    ApplicationPickRow row(QStringLiteral("Alpha, Beta"));
-    QVERIFY(!row.isEnabled());
-    const QLabel *reason = labelShowing(row, ApplicationPickRow::commaReason);
-    QVERIFY(reason);
-    QVERIFY2(TextContrast::ratio(textColor(reason), windowColor()) >= TextContrast::text,
-             qPrintable(textColor(reason).name()));
+    QStandardItemModel model;
+    auto *item = new QStandardItem(QStringLiteral("Alpha, Beta"));
+    item->setData(AddExcludedAppModel::commaReason, Qt::AccessibleDescriptionRole);
+    item->setFlags(Qt::NoItemFlags);
+    model.appendRow(item);
+    ApplicationPickDelegate delegate;
+    QStyleOptionViewItem option;
+    option.font = QFont();
+    option.palette = QPalette();
+    const QModelIndex index = model.index(0, 0);
+    option.rect = QRect(QPoint(0, 0), QSize(400, delegate.sizeHint(option, index).height()));
+    QImage image(option.rect.size(), QImage::Format_ARGB32);
+    image.fill(windowColor());
+    {
+        QPainter painter(&image);
+        delegate.paint(&painter, option, index);
+    }
+    // The strongest pixel of what is drawn below the name: the reason's strokes.
+    const QRect name = ApplicationPickDelegate::nameRect(option.rect, QFontMetrics(option.font));
+    const QImage below = image.copy(QRect(name.left(), name.bottom() + 1, name.width(), option.rect.bottom() - name.bottom()));
+    double strongest = 0;
+    for (int y = 0; y < below.height(); ++y) {
+        for (int x = 0; x < below.width(); ++x)
+            strongest = std::max(strongest, TextContrast::ratio(below.pixelColor(x, y), windowColor()));
+    }
+    QVERIFY2(strongest >= TextContrast::text, qPrintable(QString::number(strongest)));
 }
 
 // White text on the Privacy tab's blue button, and the accent-coloured buttons' text.
