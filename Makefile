@@ -13,7 +13,7 @@ CMAKE_CONFIGURE = cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWith
 
 all: build
 
-# Only what running needs: the app and its media module.
+# Only what running needs: the app.
 app:
 	@bash scripts/install-deps.sh run
 	@$(CMAKE_CONFIGURE) -DTALLYCLIP_BUILD_TESTS=OFF -DTALLYCLIP_BUILD_BENCH=OFF >/dev/null

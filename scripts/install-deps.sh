@@ -14,9 +14,8 @@ esac
 PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
-  # The walkthrough's demo videos: Qt Multimedia (its GStreamer media plugin ships in
-  # libqt6multimedia6) and the GStreamer plugins that read WebM and decode VP8.
-  qt6-multimedia-dev libqt6multimedia6 gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
+  # The walkthrough's demo videos are animated WebP, read by Qt's WebP image plugin.
+  qt6-image-formats-plugins
   libsqlite3-dev libicu-dev
   libx11-dev libxtst-dev libxfixes-dev libxi-dev
   # The paste fallback when synthesized keys fail.
@@ -31,7 +30,7 @@ if [ "$set_name" = test ]; then
     dbus-daemon at-spi2-core python3-pyatspi wmctrl
     # A real password manager whose windows the default exclusions cover.
     keepassxc
-    # scripts/record-demo-videos.sh
+    # scripts/record-demo-videos.sh (its libwebp_anim encoder writes the demo videos)
     ffmpeg
     python3
   )

@@ -2,8 +2,8 @@
 # Records the walkthrough's four demo videos from Tallyclip itself: for each one
 # it starts a private X server (Xvfb) with fluxbox, a text window to paste into
 # and the real app, plays the feature with xdotool and xclip, and encodes the
-# screen with ffmpeg as WebM (VP8) into resources/onboarding/. Run by hand after
-# a build; the videos are committed. Nothing touches the desktop it runs from.
+# screen with ffmpeg as animated WebP into resources/onboarding/. Run by hand
+# after a build; the videos are committed. Nothing touches the desktop it runs from.
 #
 #   bash scripts/record-demo-videos.sh [build-dir] [video-name...]
 set -euo pipefail
@@ -116,11 +116,13 @@ stop_recording() {
   wait "$recorder" || true
 }
 
-# Encodes the recording as the named demo: VP8, no sound.
+# Encodes the recording as the named demo: animated WebP, lossy at quality 75 (the text stays
+# crisp at the walkthrough's size), unchanged frames merged into longer ones. Stored to play
+# once; the walkthrough repeats it.
 encode() {
   ffmpeg -loglevel error -y -i "$work/raw.mkv" -an \
-    -c:v libvpx -b:v 400k -crf 12 -quality good -auto-alt-ref 0 "$out/$1.webm"
-  echo "$1.webm: $(stat -c %s "$out/$1.webm") bytes"
+    -c:v libwebp_anim -lossless 0 -quality 75 -compression_level 6 -loop 1 "$out/$1.webp"
+  echo "$1.webp: $(stat -c %s "$out/$1.webp") bytes"
 }
 
 # Super+Shift+C shows and hides the history window.

@@ -6,9 +6,8 @@
 #include <functional>
 #include <memory>
 
-// A player of one video, showing its frames through a handler. The media stack
-// behind it lives in a module of its own that is loaded when the first player
-// is made, so an app that never shows a video does not pay for it.
+// A player of one video, showing its frames through a handler. Nothing of it
+// is loaded or decoded before the first player is made.
 class VideoPlayer
 {
 public:
@@ -24,13 +23,10 @@ public:
     virtual void play() = 0;
     virtual void pause() = 0;
 
-    // A new player for source; null with the reason in *error when the media module cannot be loaded.
+    // A new player for source, a qrc: URL; null with the reason in *error when that resource
+    // cannot be read as a video.
     static std::unique_ptr<VideoPlayer> create(const QUrl &source, FrameHandler onFrame, ErrorHandler onError,
                                                QString *error);
-    // For tests: players made by factory instead of the media module (empty to restore).
+    // For tests: players made by factory instead of real ones (empty to restore).
     static void setFactoryForTesting(Factory factory);
 };
-
-// The media module's entry point.
-using CreateVideoPlayerFunction = VideoPlayer *(*)(const QUrl &source, VideoPlayer::FrameHandler onFrame,
-                                                   VideoPlayer::ErrorHandler onError);

@@ -17,8 +17,9 @@ namespace {
 constexpr qreal kCornerRadius = 12;
 constexpr int kShadowRoom = 16;
 constexpr QRect kFrame(kShadowRoom, kShadowRoom, 500, 280);
-// WebM with VP8: GStreamer's "good" plugins play it, and it stays small.
-const QLatin1String kVideoExtension("webm");
+// Animated WebP: Qt's own image plugin reads it frame by frame on this thread,
+// so no media framework, sound device or frame hand-over between threads is involved.
+const QLatin1String kVideoExtension("webp");
 }
 
 

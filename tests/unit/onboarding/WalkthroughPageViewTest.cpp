@@ -49,9 +49,9 @@ private slots:
         QTest::addColumn<std::optional<QString>>("videoName");
         QTest::addColumn<QString>("line");
         QTest::newRow("named") << std::optional<QString>(QStringLiteral("NoSuchDemo"))
-                               << "⚠️ Video file 'NoSuchDemo.webm' not found in Resources";
+                               << "⚠️ Video file 'NoSuchDemo.webp' not found in Resources";
         QTest::newRow("no name: the fallback") << std::optional<QString>()
-                                               << "⚠️ Video file 'seqpaste-demo-2.webm' not found in Resources";
+                                               << "⚠️ Video file 'seqpaste-demo-2.webp' not found in Resources";
     }
 
     void missingVideoShowsThePlaceholder()
@@ -77,7 +77,7 @@ private slots:
 
         QCOMPARE(world->players.size(), 1);
         const PlayerRecord &player = *world->players.first();
-        QCOMPARE(player.source, QUrl(QStringLiteral("qrc:/onboarding/SequentialPaste.webm")));
+        QCOMPARE(player.source, QUrl(QStringLiteral("qrc:/onboarding/SequentialPaste.webp")));
         QCOMPARE(player.volume, 0.0f);
         QCOMPARE(player.loops, VideoPlayer::Infinite);
         QVERIFY(player.playing);
@@ -103,7 +103,7 @@ private slots:
         walkthrough.goToPreviousPage();
         QTRY_VERIFY(world->players.size() >= 2);
         const PlayerRecord &second = *world->players.last();
-        QCOMPARE(second.source, QUrl(QStringLiteral("qrc:/onboarding/SequentialPaste.webm")));
+        QCOMPARE(second.source, QUrl(QStringLiteral("qrc:/onboarding/SequentialPaste.webp")));
         QVERIFY(second.playing);
         QCOMPARE(second.volume, 0.0f);
         QCOMPARE(second.loops, VideoPlayer::Infinite);
