@@ -33,6 +33,4 @@ fi
   echo "## Tallyclip and CopyQ side by side"
   echo
   "$build/bench/compare/compare_bench" "$build/src/app/tallyclip" "$probes/src/app/tallyclip" "$root/bench/out/compare"
-  echo
-  bash "$root/bench/idle/idle_memory.sh" "$build"
 } | sed "s|$root/||g" | tee -a "$results"
