@@ -160,6 +160,18 @@ QString firstLine(const QString &path, const QString &prefix)
     }
     return {};
 }
+
+// How long some process on the machine has waited for memory since it booted (Linux's pressure
+// stall information, "some" line), in ms; -1 where the kernel does not tell.
+double memoryWaitMs()
+{
+    const QString some = firstLine(QStringLiteral("/proc/pressure/memory"), QStringLiteral("some "));
+    for (const QString &field : some.split(QLatin1Char(' '))) {
+        if (field.startsWith(QStringLiteral("total=")))
+            return field.mid(6).toDouble() / 1000;
+    }
+    return -1;
+}
 }
 
 CompareBench::CompareBench(XSession &session, const Options &options)
@@ -1113,12 +1125,19 @@ QString CompareBench::run()
     if (!failure.isEmpty())
         return m_report.markdown() + QStringLiteral("\nThe comparison could not run: ") + failure + QLatin1Char('\n');
 
+    const double memoryWaitBefore = memoryWaitMs();
     startupEmpty();
     idleAndCopies();
     idleBesideBareWindow();
     largeHistory();
     cleanup();
     largeCopies();
+    if (memoryWaitBefore >= 0) {
+        m_report.addSetUp(QStringLiteral("Memory pressure: for %1 s of this run, some process on the machine was waiting "
+                                         "for memory (`/proc/pressure/memory`); resident figures read while the kernel "
+                                         "reclaims pages come out low, and times long.")
+                              .arg((memoryWaitMs() - memoryWaitBefore) / 1000, 0, 'f', 1));
+    }
     judge();
     return m_report.markdown();
 }
