@@ -28,6 +28,4 @@ bash "$root/scripts/install-deps.sh" test copyq strace
   echo "## Tallyclip and CopyQ side by side"
   echo
   "$build/bench/compare/compare_bench" "$build/src/app/tallyclip" "$build/src/app/tallyclip_probed" "$root/bench/out/compare"
-  echo
-  bash "$root/bench/idle/idle_memory.sh" "$build"
 } | sed "s|$root/||g" | tee -a "$results"

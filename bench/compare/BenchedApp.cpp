@@ -16,6 +16,7 @@ BenchedApp::BenchedApp(XSession &session, XTools &x, const QString &name, const 
     , m_x(x)
     , m_name(name)
     , m_outDir(outDir)
+    , m_libraries(session.home() + QStringLiteral("/libraries/") + name)
 {
 }
 
@@ -30,7 +31,9 @@ void BenchedApp::launch(const QString &program, const QStringList &arguments)
     // The console of the previous run goes before its process does.
     m_console.reset();
     m_process = std::make_unique<QProcess>();
-    m_process->setProcessEnvironment(m_session.environment());
+    QProcessEnvironment environment = m_session.environment();
+    m_libraries.apply(environment);
+    m_process->setProcessEnvironment(environment);
     m_process->setWorkingDirectory(m_session.home());
     const QString log = QStringLiteral("%1/%2-%3").arg(m_outDir, m_name.toLower()).arg(++m_runs);
     m_process->setStandardErrorFile(log + QStringLiteral(".err"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PrivateLibraries.h"
 #include "ProcessTree.h"
 
 #include <QRect>
@@ -15,7 +16,8 @@ class XTools;
 
 // One app under measurement, running in the comparison's X session with its folders. The app
 // is ready once its own start-up signal has come (see startedAt()) and its tray icon has been
-// drawn in the tray; the icon's place is learnt on the first start (see learnTraySlot()).
+// drawn in the tray; the icon's place is learnt on the first start (see learnTraySlot()). Once
+// its libraries are kept (keepPrivateLibraries()), every later start loads copies of its own.
 class BenchedApp
 {
 public:
@@ -32,6 +34,9 @@ public:
     // otherwise empty.
     bool learnTraySlot(int timeoutMs);
     virtual void stop();
+    // Copies the libraries the running app maps, for its later starts; how many were copied.
+    int keepPrivateLibraries() { return m_libraries.copyFrom(tree().pids()); }
+    const PrivateLibraries &libraries() const { return m_libraries; }
     bool isRunning() const;
     qint64 pid() const;
     ProcessTree tree() const { return ProcessTree(pid()); }
@@ -53,6 +58,7 @@ private:
     QString m_outDir;
     int m_runs = 0;
     double m_launchedAt = 0;
+    PrivateLibraries m_libraries;
     QRect m_traySlot;
     QByteArray m_emptyTray;
     std::unique_ptr<QProcess> m_process;

@@ -1,8 +1,8 @@
 #include "ComparisonReport.h"
 
-void ComparisonReport::addSection(const QString &title, const QString &introduction)
+void ComparisonReport::addSection(const QString &title, const QString &introduction, const QString &other)
 {
-    m_sections.append({title, introduction, {}, {}});
+    m_sections.append({title, introduction, other, {}, {}});
 }
 
 QString ComparisonReport::figure(double value, int decimals)
@@ -10,19 +10,20 @@ QString ComparisonReport::figure(double value, int decimals)
     return value < 0 ? QStringLiteral("n/a") : QString::number(value, 'f', decimals);
 }
 
-void ComparisonReport::addRow(const QString &measure, double tallyclip, double copyq, int decimals)
+void ComparisonReport::addRow(const QString &measure, const QString &runs, double tallyclip, double other, int decimals)
 {
     QString ratio = QStringLiteral("n/a");
-    if (tallyclip >= 0 && copyq > 0)
-        ratio = QString::number(tallyclip / copyq, 'f', 2);
-    else if (tallyclip == 0 && copyq == 0)
+    if (tallyclip >= 0 && other > 0)
+        ratio = QString::number(tallyclip / other, 'f', 2);
+    else if (tallyclip == 0 && other == 0)
         ratio = QStringLiteral("1.00");
-    m_sections.last().rows.append({measure, figure(tallyclip, decimals), figure(copyq, decimals), ratio});
+    m_sections.last().rows.append({measure, runs, figure(tallyclip, decimals), figure(other, decimals), ratio});
 }
 
-void ComparisonReport::addTextRow(const QString &measure, const QString &tallyclip, const QString &copyq)
+void ComparisonReport::addTextRow(const QString &measure, const QString &runs, const QString &tallyclip,
+                                  const QString &other)
 {
-    m_sections.last().rows.append({measure, tallyclip, copyq, QString()});
+    m_sections.last().rows.append({measure, runs, tallyclip, other, QString()});
 }
 
 void ComparisonReport::addNote(const QString &note)
@@ -38,14 +39,15 @@ void ComparisonReport::addTarget(const QString &target, bool met, const QString 
 QString ComparisonReport::markdown() const
 {
     QString text = QStringLiteral("Machine: ") + m_machine + QStringLiteral("\n");
-    if (!m_setUp.isEmpty())
-        text += QStringLiteral("\n") + m_setUp + QStringLiteral("\n");
+    for (const QString &setUp : m_setUp)
+        text += QStringLiteral("\n") + setUp + QStringLiteral("\n");
     for (const Section &section : m_sections) {
         text += QStringLiteral("\n### ") + section.title + QStringLiteral("\n\n");
         if (!section.introduction.isEmpty())
             text += section.introduction + QStringLiteral("\n\n");
         if (!section.rows.isEmpty()) {
-            text += QStringLiteral("| Measure | Tallyclip | CopyQ | Tallyclip/CopyQ |\n|---|---:|---:|---:|\n");
+            text += QStringLiteral("| Measure | Runs | Tallyclip | %1 | Tallyclip/%1 |\n|---|---|---:|---:|---:|\n")
+                        .arg(section.other);
             for (const QStringList &row : section.rows)
                 text += QStringLiteral("| ") + row.join(QStringLiteral(" | ")) + QStringLiteral(" |\n");
         }
@@ -56,10 +58,8 @@ QString ComparisonReport::markdown() const
         }
     }
     text += QStringLiteral("\n### Targets\n\n| Target | Met | Why |\n|---|---|---|\n");
-    for (const Target &target : m_targets) {
+    for (const Target &target : m_targets)
         text += QStringLiteral("| %1 | %2 | %3 |\n")
-                    .arg(target.target, target.met ? QStringLiteral("met") : QStringLiteral("**not met**"),
-                         target.reason);
-    }
+                    .arg(target.target, target.met ? QStringLiteral("met") : QStringLiteral("**not met**"), target.reason);
     return text;
 }

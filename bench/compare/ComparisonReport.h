@@ -5,21 +5,20 @@
 #include <QStringList>
 
 // bench/results.md's part for the side-by-side run: the machine, one table per scenario with
-// Tallyclip, CopyQ and their ratio, notes, and the targets, each met or not with its reason.
+// how many runs each row comes from, Tallyclip, the program it is set beside (CopyQ unless the
+// section names another) and their ratio, notes, and the targets, each met or not with its reason.
 class ComparisonReport
 {
 public:
-    // A figure that was not measured or does not apply.
-    static constexpr double kNone = -1;
-
     void setMachine(const QString &line) { m_machine = line; }
     // How the run was set up: shown under the machine line.
-    void setSetUp(const QString &text) { m_setUp = text; }
-    void addSection(const QString &title, const QString &introduction = {});
-    // A row of figures; the ratio is Tallyclip / CopyQ when both are there.
-    void addRow(const QString &measure, double tallyclip, double copyq, int decimals = 1);
+    void addSetUp(const QString &text) { m_setUp.append(text); }
+    void addSection(const QString &title, const QString &introduction = {}, const QString &other = QStringLiteral("CopyQ"));
+    // A row of figures; `runs` says how many runs, samples or readings each figure comes from;
+    // the ratio is Tallyclip / the other when both are there.
+    void addRow(const QString &measure, const QString &runs, double tallyclip, double other, int decimals = 1);
     // A row of texts (no ratio).
-    void addTextRow(const QString &measure, const QString &tallyclip, const QString &copyq);
+    void addTextRow(const QString &measure, const QString &runs, const QString &tallyclip, const QString &other);
     void addNote(const QString &note);
     void addTarget(const QString &target, bool met, const QString &reason);
 
@@ -32,6 +31,7 @@ private:
     {
         QString title;
         QString introduction;
+        QString other;
         QList<QStringList> rows;
         QStringList notes;
     };
@@ -43,7 +43,7 @@ private:
     };
 
     QString m_machine;
-    QString m_setUp;
+    QStringList m_setUp;
     QList<Section> m_sections;
     QList<Target> m_targets;
 };

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QMultiHash>
 
 #include <algorithm>
@@ -35,19 +37,30 @@ qint64 kbField(const QByteArray &text, const QByteArray &name)
 }
 }
 
-QList<qint64> ProcessTree::pids() const
+QList<qint64> ProcessTree::pids(QHash<qint64, qint64> *parents) const
 {
+    QHash<qint64, qint64> read;
+    QHash<qint64, qint64> &known = parents ? *parents : read;
+    QHash<qint64, qint64> alive;
     QMultiHash<qint64, qint64> children;
     for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         bool isPid = false;
         const qint64 pid = entry.toLongLong(&isPid);
         if (!isPid)
             continue;
-        // Field 4 of stat, the parent; the list starts at field 3.
-        const QList<QByteArray> fields = statFields(pid);
-        if (fields.size() > 1)
-            children.insert(fields.at(1).toLongLong(), pid);
+        qint64 parent = known.value(pid, -1);
+        if (parent < 0) {
+            // Field 4 of stat, the parent; the list starts at field 3.
+            const QList<QByteArray> fields = statFields(pid);
+            if (fields.size() < 2)
+                continue;
+            parent = fields.at(1).toLongLong();
+        }
+        alive.insert(pid, parent);
+        children.insert(parent, pid);
     }
+    // A process id that comes back later belongs to a new process, read afresh.
+    known = alive;
     QList<qint64> tree;
     if (!QFile::exists(QStringLiteral("/proc/%1").arg(m_root)))
         return tree;
@@ -57,11 +70,34 @@ QList<qint64> ProcessTree::pids() const
     return tree;
 }
 
-ProcessTree::Memory ProcessTree::memory() const
+QStringList ProcessTree::commands(const QList<qint64> &pids)
+{
+    QStringList commands;
+    for (const qint64 pid : pids) {
+        const QList<QByteArray> arguments = readProc(pid, "cmdline").split('\0');
+        if (arguments.value(0).isEmpty()) {
+            commands.append(QString());
+            continue;
+        }
+        QStringList command{QFileInfo(QString::fromLocal8Bit(arguments.value(0))).fileName()};
+        for (qsizetype i = 1; i < std::min<qsizetype>(3, arguments.size()); ++i) {
+            if (!arguments.at(i).isEmpty())
+                command.append(QString::fromLocal8Bit(arguments.at(i)));
+        }
+        commands.append(command.join(QLatin1Char(' ')));
+    }
+    return commands;
+}
+
+ProcessTree::Memory ProcessTree::memoryOf(const QList<qint64> &pids)
 {
     Memory sum;
-    for (const qint64 pid : pids()) {
+    for (const qint64 pid : pids) {
         const QByteArray rollup = readProc(pid, "smaps_rollup");
+        // Gone between the listing and the reading.
+        if (rollup.isEmpty())
+            continue;
+        ++sum.processes;
         sum.rssKb += kbField(rollup, "Rss");
         sum.pssKb += kbField(rollup, "Pss");
         sum.ussKb += kbField(rollup, "Private_Clean") + kbField(rollup, "Private_Dirty");
@@ -101,19 +137,14 @@ double ProcessTree::cpuMs() const
     return ms;
 }
 
-void ProcessTree::resetPeaks() const
+void ProcessTree::resetRootPeak() const
 {
-    for (const qint64 pid : pids()) {
-        QFile file(QStringLiteral("/proc/%1/clear_refs").arg(pid));
-        if (file.open(QIODevice::WriteOnly))
-            file.write("5");
-    }
+    QFile file(QStringLiteral("/proc/%1/clear_refs").arg(m_root));
+    if (file.open(QIODevice::WriteOnly))
+        file.write("5");
 }
 
-qint64 ProcessTree::peakRssKb() const
+qint64 ProcessTree::rootPeakRssKb() const
 {
-    qint64 sum = 0;
-    for (const qint64 pid : pids())
-        sum += kbField(readProc(pid, "status"), "VmHWM");
-    return sum;
+    return kbField(readProc(m_root, "status"), "VmHWM");
 }

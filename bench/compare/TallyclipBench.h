@@ -3,11 +3,13 @@
 #include "BenchedApp.h"
 
 // Tallyclip's own binary. Its console tells when start-up has run through and when a copy has
-// reached the history; a benchmark build also answers the event-loop probe on standard input.
+// been read and handed to the store; a benchmark build also answers the event-loop probe on
+// standard input.
 class TallyclipBench : public BenchedApp
 {
 public:
-    // The line the ingest prints for every copy it stores (before the write).
+    // The line the ingest prints for every copy it hands to the store's writer (before the write
+    // is queued; a reader of the history file sees when it is committed).
     static const QString kIngestLine;
     static const QString kQueryLine;
 

@@ -2,10 +2,13 @@
 
 #include "TextCorpus.h"
 #include "store/HistoryStore.h"
+#include "store/SqliteStatement.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+
+#include <sqlite3.h>
 
 namespace {
 constexpr qint64 kDayUs = 86400LL * 1000 * 1000;
@@ -39,9 +42,18 @@ bool TallyclipHistoryFile::fill(const QString &path, int recent, int old, TextCo
 
 qint64 TallyclipHistoryFile::count(const QString &path)
 {
-    QString error;
-    const std::unique_ptr<HistoryStore> store = HistoryStore::open(path, &error);
-    return store ? store->count() : -1;
+    // A plain reader of the file, as another program would be: no writer or reader thread of
+    // the store, nothing queued; each read sees what was committed when it began.
+    sqlite3 *db = nullptr;
+    qint64 rows = -1;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 5000);
+        SqliteStatement statement(db, "SELECT count(*) FROM ClipboardItem");
+        if (statement.step() == SQLITE_ROW)
+            rows = statement.int64(0);
+    }
+    sqlite3_close(db);
+    return rows;
 }
 
 QList<double> TallyclipHistoryFile::searchTimes(const QString &path, const QStringList &queries)

@@ -80,7 +80,7 @@ void settle(const ClipboardView &view)
 
 void row(const char *what, double ms)
 {
-    std::printf("| %-60s | %9.2f |\n", what, ms);
+    std::printf("| %-60s | %4d | %9.2f |\n", what, kRuns, ms);
 }
 
 } // namespace
@@ -118,10 +118,11 @@ int main(int argc, char **argv)
         }
     });
 
-    std::printf("History window, %d entries, mean length %.0f characters, offscreen, medians of %d runs\n\n",
-                entries, double(characters) / entries, kRuns);
-    std::printf("| %-60s | %9s |\n|%s|%s|\n", "step", "ms",
-                "--------------------------------------------------------------", "-----------");
+    std::printf("History window, %d entries, mean length %.0f characters, offscreen; each figure the median of its "
+                "runs\n\n",
+                entries, double(characters) / entries);
+    std::printf("| %-60s | %4s | %9s |\n|%s|%s|%s|\n", "step", "runs", "ms",
+                "--------------------------------------------------------------", "------", "-----------");
 
     // Opening: the view is made, shown and painted for the first time.
     std::vector<double> firstOpen;

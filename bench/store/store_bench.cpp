@@ -3,6 +3,7 @@
 // prose, identifiers), built from a fixed seed, and reads the process's
 // resident memory with the store empty and full.
 
+#include "TableCell.h"
 #include "store/HistoryStore.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,8 @@
 namespace {
 
 constexpr int kRuns = 41;
+// Each of the random pieces searched for.
+constexpr int kPieceRuns = 5;
 constexpr qint64 kStart = 1704067200000000; // 2024-01-01 UTC, in microseconds
 
 const QStringList kWords = {
@@ -134,8 +137,15 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// The median of `runs` runs, in ms.
-double timed(const std::function<void()> &run, int runs = kRuns)
+// A time in ms and how many runs it comes from.
+struct Timing
+{
+    double ms;
+    QString runs;
+};
+
+// The median of `runs` runs.
+Timing timed(const std::function<void()> &run, int runs = kRuns)
 {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
@@ -144,15 +154,15 @@ double timed(const std::function<void()> &run, int runs = kRuns)
         run();
         times.push_back(timer.nsecsElapsed() / 1e6);
     }
-    return median(times);
+    return {median(times), QString::number(runs)};
 }
 
-double once(const std::function<void()> &run)
+Timing once(const std::function<void()> &run)
 {
     QElapsedTimer timer;
     timer.start();
     run();
-    return timer.nsecsElapsed() / 1e6;
+    return {timer.nsecsElapsed() / 1e6, QStringLiteral("1")};
 }
 
 // Random pieces of the texts, as a user might type them: 3 to 27
@@ -198,7 +208,7 @@ void resetPeak()
 struct Figure
 {
     QString what;
-    double ms;
+    Timing timing;
 };
 
 struct Memory
@@ -317,14 +327,16 @@ int main(int argc, char **argv)
     }
     std::vector<double> pieceTimes;
     for (const QString &piece : pieces)
-        pieceTimes.push_back(timed([&] { store->search(piece, SortOrder::Descending, 15); }, 5));
+        pieceTimes.push_back(timed([&] { store->search(piece, SortOrder::Descending, 15); }, kPieceRuns).ms);
+    const std::vector<double> unsortedPieceTimes = pieceTimes;
     std::sort(pieceTimes.begin(), pieceTimes.end());
     const auto percentile = [&](int p) { return pieceTimes[std::min(pieceTimes.size() - 1, pieceTimes.size() * p / 100)]; };
+    const QString pieceRuns = QStringLiteral("%1 × %2").arg(pieces.size()).arg(kPieceRuns);
     for (const int p : {50, 90, 99})
         figures.push_back({QStringLiteral("search, %1 random pieces of 3-27 characters: %2th percentile")
-                               .arg(pieces.size()).arg(p), percentile(p)});
+                               .arg(pieces.size()).arg(p), {percentile(p), pieceRuns}});
     figures.push_back({QStringLiteral("search, %1 random pieces of 3-27 characters: slowest").arg(pieces.size()),
-                       pieceTimes.back()});
+                       {pieceTimes.back(), pieceRuns}});
 
     figures.push_back({QStringLiteral("contains text, absent (duplicate check)"),
                        timed([&] { store->containsText(QStringLiteral("no such text anywhere")); })});
@@ -388,12 +400,15 @@ int main(int argc, char **argv)
                            store->write([&] { store->removeAll(); });
                        })});
 
-    std::printf("History store, %d entries, mean length %.0f characters, medians of %d runs\n\n",
-                entries, double(characters) / entries, kRuns);
-    std::printf("| %-78s | %10s |\n|%s|%s|\n", "operation", "ms", QByteArray(80, '-').constData(),
-                QByteArray(12, '-').constData());
+    std::printf("History store, %d entries, mean length %.0f characters; runs: how many runs a figure comes from (the "
+                "median of several, or one; for the random pieces, pieces × runs of each, a piece's time the median of "
+                "its runs)\n\n",
+                entries, double(characters) / entries);
+    std::printf("| %-78s | %7s | %10s |\n|%s|%s|%s|\n", "operation", "runs", "ms", QByteArray(80, '-').constData(),
+                QByteArray(9, '-').constData(), QByteArray(12, '-').constData());
     for (const Figure &figure : figures)
-        std::printf("| %-78s | %10.3f |\n", qPrintable(figure.what), figure.ms);
+        std::printf("| %-78s | %7s | %10.3f |\n", qPrintable(figure.what), qPrintable(figure.timing.runs), figure.timing.ms);
+
     std::printf("\nFile: %.1f MB full; %.1f MB with %lld entries left.\n\n", fullSize, halfSize,
                 static_cast<long long>(left));
 
@@ -402,5 +417,21 @@ int main(int argc, char **argv)
                 QByteArray(11, '-').constData());
     for (const Memory &figure : memory)
         std::printf("| %-78s | %9ld | %9ld | %9ld |\n", qPrintable(figure.when), figure.rss, figure.peak, figure.file);
+
+    // The window's searches run on the store's reader thread: it never waits on one, so a rare
+    // slow piece is allowed more than the searches a user makes every day.
+    const auto slowestSearch = std::max_element(figures.begin() + qsizetype(firstSearch),
+                                                figures.begin() + qsizetype(firstSearch + std::size(searches)),
+                                                [](const Figure &a, const Figure &b) { return a.timing.ms < b.timing.ms; });
+    const auto slowestPiece = std::max_element(unsortedPieceTimes.begin(), unsortedPieceTimes.end());
+    const double piece99 = percentile(99);
+    const QString slowestPieceText = tableCell(pieces.at(slowestPiece - unsortedPieceTimes.begin()));
+    const bool searchesMet = slowestSearch->timing.ms <= 16 && piece99 <= 16 && *slowestPiece <= 30;
+    std::printf("\n| Target | Met | Why |\n|---|---|---|\n");
+    std::printf("| Every named search and the 99th percentile of random pieces in at most 16 ms, the slowest piece in "
+                "at most 30 ms (the window never waits on a search) | %s | named searches: slowest %.3f ms, %s; random "
+                "pieces: 99th percentile %.3f ms, slowest %.3f ms, for \"%s\" |\n",
+                searchesMet ? "met" : "**not met**", slowestSearch->timing.ms, qPrintable(slowestSearch->what), piece99,
+                *slowestPiece, qPrintable(slowestPieceText));
     return 0;
 }
