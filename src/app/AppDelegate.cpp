@@ -150,7 +150,7 @@ void AppDelegate::stopCleanupTimer()
 
 void AppDelegate::toggleClipboardHistoryWindow()
 {
-    if (!Platform::current().permission || !Platform::current().permission->isTrusted()) {
+    if (!Platform::current().permission->isTrusted()) {
         AccessibilityService::requestAccessibilityPermission();
         return;
     }
@@ -219,8 +219,8 @@ void AppDelegate::presentClipboardWindow()
     // The window manager re-lists a window at every map, and it must have managed the window
     // before it takes the request.
     QTimer::singleShot(100, m_clipboardWindow, [window = m_clipboardWindow] {
-        if (Workspace *workspace = Platform::current().workspace; workspace && window && window->isVisible())
-            workspace->keepOutOfTaskbar(window->winId());
+        if (window && window->isVisible())
+            Platform::current().workspace->keepOutOfTaskbar(window->winId());
     });
 }
 

@@ -6,12 +6,9 @@
 
 bool setLaunchAtLogin(bool enabled)
 {
-    QString error = QStringLiteral("no login-item service");
-    if (LoginItemService *service = Platform::current().loginItems) {
-        error.clear();
-        if (service->setRegistered(enabled, &error))
-            return true;
-    }
+    QString error;
+    if (Platform::current().loginItems->setRegistered(enabled, &error))
+        return true;
     Console::line(QStringLiteral("Failed to set launch at login: ") + error);
     return false;
 }

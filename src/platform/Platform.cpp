@@ -1,19 +1,12 @@
 #include "platform/Platform.h"
 
-namespace {
-Platform &installed()
-{
-    static Platform platform;
-    return platform;
-}
-}
+#include <QtGlobal>
 
-Platform &Platform::current()
-{
-    return installed();
-}
+const Platform *Platform::s_installed = nullptr;
 
-void Platform::install(const Platform &platform)
+const Platform &Platform::current()
 {
-    installed() = platform;
+    if (!s_installed)
+        qFatal("No platform is installed");
+    return *s_installed;
 }

@@ -12,6 +12,8 @@ class LoginItemService;
 
 // The platform services the engine and the views call. main() installs the
 // X11 side, tests install the fakes; nobody else knows which side it is.
+// An installed platform has every service (PlatformScope refuses one that
+// does not), so callers use them without checking.
 struct Platform
 {
     Clipboard *clipboard = nullptr;
@@ -24,6 +26,10 @@ struct Platform
     ShortcutService *shortcuts = nullptr;
     LoginItemService *loginItems = nullptr;
 
-    static Platform &current();
-    static void install(const Platform &platform);
+    // The installed services. Asking with none installed ends the process.
+    static const Platform &current();
+
+private:
+    friend class PlatformScope;
+    static const Platform *s_installed;
 };

@@ -1,15 +1,8 @@
 #include "platform/fake/FakePlatform.h"
 
-#include "platform/Platform.h"
-
 FakePlatform::FakePlatform(SettingsStore &settings)
     : shortcuts(settings)
+    , m_installation(Platform{&clipboard, &workspace, &applications, &paste, &permission, &urls, &alerts,
+                              &shortcuts, &loginItems})
 {
-    Platform::install(Platform{&clipboard, &workspace, &applications, &paste,
-                               &permission, &urls, &alerts, &shortcuts, &loginItems});
-}
-
-FakePlatform::~FakePlatform()
-{
-    Platform::install(Platform{});
 }

@@ -9,6 +9,7 @@
 #include "platform/fake/FakeShortcutService.h"
 #include "platform/fake/FakeUrlOpener.h"
 #include "platform/fake/FakeWorkspace.h"
+#include "platform/PlatformScope.h"
 
 class SettingsStore;
 
@@ -17,7 +18,6 @@ class FakePlatform
 {
 public:
     explicit FakePlatform(SettingsStore &settings);
-    ~FakePlatform();
 
     FakeClipboard clipboard;
     FakeWorkspace workspace;
@@ -28,4 +28,8 @@ public:
     FakeAlertPresenter alerts;
     FakeShortcutService shortcuts;
     FakeLoginItemService loginItems;
+
+private:
+    // Last, so the fakes are uninstalled before any of them ends.
+    PlatformScope m_installation;
 };

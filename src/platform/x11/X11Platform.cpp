@@ -1,7 +1,5 @@
 #include "platform/x11/X11Platform.h"
 
-#include "platform/Platform.h"
-
 X11Platform::X11Platform(SettingsStore &settings)
     : m_workspace(m_applications)
     , m_shortcuts(settings)
@@ -11,6 +9,6 @@ X11Platform::X11Platform(SettingsStore &settings)
 
 void X11Platform::install()
 {
-    Platform::install(Platform{&m_clipboard, &m_workspace, &m_applications, &m_paste, &m_permission, &m_urls,
-                               &m_alerts, &m_shortcuts, &m_loginItems});
+    m_installation.emplace(Platform{&m_clipboard, &m_workspace, &m_applications, &m_paste, &m_permission, &m_urls,
+                                    &m_alerts, &m_shortcuts, &m_loginItems});
 }

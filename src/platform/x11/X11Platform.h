@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/DesktopEntryIndex.h"
+#include "platform/PlatformScope.h"
 #include "platform/x11/DesktopUrlOpener.h"
 #include "platform/x11/WidgetAlertPresenter.h"
 #include "platform/x11/X11Clipboard.h"
@@ -10,16 +11,18 @@
 #include "platform/x11/X11Workspace.h"
 #include "platform/xdg/XdgAutostartService.h"
 
+#include <optional>
+
 class SettingsStore;
 
 // The real platform: every service on the X11 session, owned together.
-// Made once in main(), after the QApplication.
+// Made once in main(), after the QApplication; uninstalled when it ends.
 class X11Platform
 {
 public:
     explicit X11Platform(SettingsStore &settings);
 
-    // Makes these the services Platform::current() hands out.
+    // Makes these the services Platform::current() hands out, until this ends.
     void install();
 
 private:
@@ -32,4 +35,6 @@ private:
     DesktopUrlOpener m_urls;
     WidgetAlertPresenter m_alerts;
     XdgAutostartService m_loginItems;
+    // Last, so the services are uninstalled before any of them ends.
+    std::optional<PlatformScope> m_installation;
 };

@@ -112,11 +112,9 @@ QList<ActionItem> ActionPanelModel::filteredActions() const
 
 QString ActionPanelModel::shortcutLabel(const ActionItem &item) const
 {
-    const ShortcutService *shortcuts = Platform::current().shortcuts;
-    if (shortcuts) {
-        if (const std::optional<Shortcut> bound = shortcuts->currentShortcut(hotKeyOf(item.type).name))
-            return shortcuts->shortcutDisplayText(*bound);
-    }
+    const ShortcutService &shortcuts = *Platform::current().shortcuts;
+    if (const std::optional<Shortcut> bound = shortcuts.currentShortcut(hotKeyOf(item.type).name))
+        return shortcuts.shortcutDisplayText(*bound);
     return item.shortcut;
 }
 

@@ -330,9 +330,8 @@ void ClipboardViewModel::confirmDeletion()
     }
     const Alert alert{QStringLiteral("Delete Item?"), message,
                       {QStringLiteral("Delete"), QStringLiteral("Cancel")}, false};
-    AlertPresenter *alerts = Platform::current().alerts;
     // Escape or closing the alert's window counts as Cancel.
-    const bool confirmed = alerts && alerts->run(alert) == 0;
+    const bool confirmed = Platform::current().alerts->run(alert) == 0;
 
     m_showDeleteConfirmation = false;
     if (confirmed && m_itemToDelete) {
@@ -387,10 +386,9 @@ void ClipboardViewModel::handleToggleActionsPanel()
 
 void ClipboardViewModel::refreshActionsShortcutLabel()
 {
-    ShortcutService *shortcuts = Platform::current().shortcuts;
-    const std::optional<Shortcut> shortcut =
-        shortcuts ? shortcuts->currentShortcut(HotKeyName::toggleActionsPanel.name) : std::nullopt;
-    const QString label = shortcut ? shortcuts->shortcutDisplayText(*shortcut) : kUnboundActionsShortcut;
+    const ShortcutService &shortcuts = *Platform::current().shortcuts;
+    const std::optional<Shortcut> shortcut = shortcuts.currentShortcut(HotKeyName::toggleActionsPanel.name);
+    const QString label = shortcut ? shortcuts.shortcutDisplayText(*shortcut) : kUnboundActionsShortcut;
     if (label == m_toggleActionsPanelShortcut)
         return;
     m_toggleActionsPanelShortcut = label;

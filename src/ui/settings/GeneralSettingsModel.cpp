@@ -30,8 +30,7 @@ GeneralSettingsModel::GeneralSettingsModel(QObject *parent)
 
 bool GeneralSettingsModel::checkPermission()
 {
-    PermissionCheck *permission = Platform::current().permission;
-    return permission && permission->isTrusted();
+    return Platform::current().permission->isTrusted();
 }
 
 bool GeneralSettingsModel::copyWhenHidden() const

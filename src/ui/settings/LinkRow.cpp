@@ -35,8 +35,7 @@ LinkRow::LinkRow(const QString &symbolPath, const QString &title, const QUrl &ur
 
 void LinkRow::open()
 {
-    UrlOpener *urls = Platform::current().urls;
-    if (!urls || !urls->openUrl(m_url))
+    if (!Platform::current().urls->openUrl(m_url))
         Console::line(QStringLiteral("⚠️  Could not open ") + m_url.toString());
 }
 

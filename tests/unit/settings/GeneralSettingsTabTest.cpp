@@ -4,6 +4,7 @@
 #include "../engine/FakeWindowControl.h"
 
 #include "platform/Platform.h"
+#include "platform/PlatformScope.h"
 #include "platform/xdg/XdgAutostartService.h"
 #include "store/SettingsKeys.h"
 #include "ui/onboarding/WalkthroughView.h"
@@ -303,7 +304,9 @@ void GeneralSettingsTabTest::failedRegistrationReverts()
         world->settings.setValue(SettingsKey::launchAtLogin, stored);
     // The real registration, refused: a file stands where the autostart folder belongs.
     XdgAutostartService service(QStringLiteral("/usr/bin/tallyclip"));
-    Platform::current().loginItems = &service;
+    Platform platform = Platform::current();
+    platform.loginItems = &service;
+    const PlatformScope registering(platform);
     QFile blocker(world->home.configHome() + QStringLiteral("/autostart"));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();

@@ -6,6 +6,7 @@
 #include "platform/DesktopEntry.h"
 #include "platform/LaunchAtLogin.h"
 #include "platform/Platform.h"
+#include "platform/PlatformScope.h"
 #include "platform/xdg/XdgAutostartService.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,14 @@ std::optional<DesktopEntry> readEntry()
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return DesktopEntry::parse(file.readAll(), QString());
+}
+
+// The installed platform with the real registration in place of the fake, while it lives.
+PlatformScope registeringWith(LoginItemService &service)
+{
+    Platform platform = Platform::current();
+    platform.loginItems = &service;
+    return PlatformScope(platform);
 }
 }
 
@@ -60,7 +69,7 @@ void LaunchAtLoginTest::entryStartsTheExecutable()
 {
     QFETCH(QString, executable);
     XdgAutostartService service(executable);
-    Platform::current().loginItems = &service;
+    const PlatformScope platform = registeringWith(service);
 
     QVERIFY(setLaunchAtLogin(true));
     QCOMPARE(XdgAutostartService::entryPath(), world->home.configHome() + QStringLiteral("/autostart/tallyclip.desktop"));
@@ -80,7 +89,7 @@ void LaunchAtLoginTest::entryStartsTheExecutable()
 void LaunchAtLoginTest::entryStartsTheRunningProgram()
 {
     XdgAutostartService service;
-    Platform::current().loginItems = &service;
+    const PlatformScope platform = registeringWith(service);
     QVERIFY(setLaunchAtLogin(true));
     const std::optional<DesktopEntry> entry = readEntry();
     QVERIFY(entry);
@@ -92,7 +101,7 @@ void LaunchAtLoginTest::entryStartsTheRunningProgram()
 void LaunchAtLoginTest::falseRemovesTheEntry()
 {
     XdgAutostartService service(QStringLiteral("/usr/bin/tallyclip"));
-    Platform::current().loginItems = &service;
+    const PlatformScope platform = registeringWith(service);
     QVERIFY(setLaunchAtLogin(true));
     QVERIFY(QFile::exists(XdgAutostartService::entryPath()));
     QVERIFY(setLaunchAtLogin(false));
@@ -124,7 +133,7 @@ void LaunchAtLoginTest::failurePrintsTheReason()
 void LaunchAtLoginTest::entryFolderTakenByAFile()
 {
     XdgAutostartService service(QStringLiteral("/usr/bin/tallyclip"));
-    Platform::current().loginItems = &service;
+    const PlatformScope platform = registeringWith(service);
     QFile blocker(world->home.configHome() + QStringLiteral("/autostart"));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
