@@ -4,6 +4,7 @@
 // platform; the view's console line goes nowhere while it runs.
 
 #include "console/Console.h"
+#include "platform/fake/FakePlatform.h"
 #include "store/HistoryStore.h"
 #include "store/SettingsStore.h"
 #include "store/SharedRealm.h"
@@ -99,13 +100,15 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     SettingsStore settings(dir.filePath(QStringLiteral("settings.json")));
     SettingsStore::setStandardForTesting(&settings);
+    // The view's services; none of them is timed.
+    const FakePlatform platform(settings);
     QString error;
     std::unique_ptr<HistoryStore> store = HistoryStore::open(dir.filePath(QStringLiteral("default.realm")), &error);
     if (!store) {
         std::fprintf(stderr, "cannot open the history: %s\n", qPrintable(error));
         return 1;
     }
-    setSharedRealmForTesting(store.get());
+    const SharedRealm sharedStore(*store);
     Console::setSink([](const QString &) {});
 
     QRandomGenerator random(20240101);
@@ -189,7 +192,6 @@ int main(int argc, char **argv)
         row("  ... and painted", median(painted));
     }
 
-    setSharedRealmForTesting(nullptr);
     SettingsStore::setStandardForTesting(nullptr);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "console/Console.h"
 #include "platform/x11/X11Platform.h"
 #include "store/SettingsStore.h"
+#include "store/SharedRealm.h"
 #ifdef TALLYCLIP_BENCH_PROBES
 #include "app/EventLoopProbe.h"
 #endif
@@ -24,6 +25,9 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    // The history store (opened on first use), the platform and the app end in
+    // the reverse order of their making, all before the QApplication.
+    SharedRealm realm;
     X11Platform platform(SettingsStore::standard());
     platform.install();
 

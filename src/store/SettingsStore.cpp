@@ -16,6 +16,7 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 SettingsStore *g_standardOverride = nullptr;
@@ -84,9 +85,9 @@ SettingsStore &SettingsStore::standard()
     return store;
 }
 
-void SettingsStore::setStandardForTesting(SettingsStore *store)
+SettingsStore *SettingsStore::setStandardForTesting(SettingsStore *store)
 {
-    g_standardOverride = store;
+    return std::exchange(g_standardOverride, store);
 }
 
 QString SettingsStore::defaultFilePath()

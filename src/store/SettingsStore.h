@@ -24,8 +24,8 @@ public:
 
     // The process-wide store at the standard location.
     static SettingsStore &standard();
-    // For tests: a store to use as standard() (null to reset).
-    static void setStandardForTesting(SettingsStore *store);
+    // For tests: a store to use as standard() (null to reset). Returns the one it replaces.
+    static SettingsStore *setStandardForTesting(SettingsStore *store);
     static QString defaultFilePath();
 
     bool contains(const QString &key) const;

@@ -6,11 +6,10 @@
 #include <QStandardPaths>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 namespace {
 
-HistoryStore *testStore = nullptr;
+SharedRealm *current = nullptr;
 
 // Nothing has been opened, so there is nothing to close: flush the line and go.
 void endForUnopenableStore(const QString &error)
@@ -19,12 +18,6 @@ void endForUnopenableStore(const QString &error)
                       .arg(realmConfiguration().path, error));
     std::fflush(nullptr);
     std::_Exit(EXIT_FAILURE);
-}
-
-std::function<void(const QString &)> &failureHandler()
-{
-    static std::function<void(const QString &)> handler = endForUnopenableStore;
-    return handler;
 }
 
 } // namespace
@@ -37,31 +30,47 @@ const StoreConfiguration &realmConfiguration()
     return configuration;
 }
 
-HistoryStore &sharedRealm()
+SharedRealm::SharedRealm(OpenFailureHandler onOpenFailure)
+    : m_previous(current)
+    , m_onOpenFailure(onOpenFailure ? std::move(onOpenFailure) : endForUnopenableStore)
 {
-    if (testStore)
-        return *testStore;
-    static std::unique_ptr<HistoryStore> store;
-    if (!store) {
+    current = this;
+}
+
+SharedRealm::SharedRealm(HistoryStore &store)
+    : m_previous(current)
+    , m_store(&store)
+{
+    current = this;
+}
+
+SharedRealm::~SharedRealm()
+{
+    if (current != this)
+        qFatal("A shared history store was let go out of order");
+    current = m_previous;
+}
+
+HistoryStore &SharedRealm::store()
+{
+    if (!m_store) {
         QString error;
-        store = HistoryStore::open(realmConfiguration().path, &error);
-        if (!store) {
-            failureHandler()(error);
+        m_opened = HistoryStore::open(realmConfiguration().path, &error);
+        if (!m_opened) {
+            m_onOpenFailure(error);
             // A handler that returns leaves no store to hand back, so the
             // process still ends; one that throws passes to the caller.
             std::fflush(nullptr);
             std::_Exit(EXIT_FAILURE);
         }
+        m_store = m_opened.get();
     }
-    return *store;
+    return *m_store;
 }
 
-void setSharedRealmForTesting(HistoryStore *store)
+HistoryStore &sharedRealm()
 {
-    testStore = store;
-}
-
-void setStoreOpenFailureHandler(std::function<void(const QString &error)> handler)
-{
-    failureHandler() = handler ? std::move(handler) : endForUnopenableStore;
+    if (!current)
+        qFatal("No shared history store is alive");
+    return current->store();
 }

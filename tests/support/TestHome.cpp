@@ -1,5 +1,7 @@
 #include "TestHome.h"
 
+#include "store/HistoryStore.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -26,4 +28,13 @@ TestHome::~TestHome()
         else
             qputenv(kVars[i], m_saved[i]);
     }
+}
+
+std::unique_ptr<HistoryStore> TestHome::openHistory() const
+{
+    QString error;
+    std::unique_ptr<HistoryStore> store = HistoryStore::open(historyFile(), &error);
+    if (!store)
+        qFatal("cannot open the test history: %s", qPrintable(error));
+    return store;
 }

@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <memory>
+
+class HistoryStore;
 
 // A throw-away HOME with XDG_CONFIG_HOME, XDG_DATA_HOME and XDG_RUNTIME_DIR
 // inside it, set in the environment while it lives.
@@ -18,6 +21,8 @@ public:
     // Where Tallyclip keeps its files inside this home.
     QString settingsFile() const { return configHome() + QStringLiteral("/tallyclip/settings.json"); }
     QString historyFile() const { return dataHome() + QStringLiteral("/tallyclip/default.realm"); }
+    // A history store at historyFile(); a test run that cannot open one ends here.
+    std::unique_ptr<HistoryStore> openHistory() const;
 
 private:
     QTemporaryDir m_dir;

@@ -50,6 +50,7 @@ private:
     void waitForTicksAfter(const QString &prefix, int count);
 
     XSession &m_session;
+    std::unique_ptr<SharedRealm> m_realm;
     std::unique_ptr<X11Platform> m_platform;
     std::unique_ptr<TargetWindow> m_target;
     std::unique_ptr<PasteEngine> m_pasteEngine;
@@ -60,6 +61,7 @@ private:
 
 void EngineE2eTest::initTestCase()
 {
+    m_realm = std::make_unique<SharedRealm>();
     m_platform = std::make_unique<X11Platform>(SettingsStore::standard());
     m_platform->install();
     // Duplicates allowed, so anything handed over twice shows as a second entry.
@@ -84,6 +86,7 @@ void EngineE2eTest::cleanupTestCase()
     m_pasteEngine.reset();
     m_target.reset();
     m_platform.reset();
+    m_realm.reset();
 }
 
 void EngineE2eTest::init()

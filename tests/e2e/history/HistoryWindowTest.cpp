@@ -10,6 +10,7 @@
 #include "platform/x11/X11Platform.h"
 #include "store/SettingsKeys.h"
 #include "store/SettingsStore.h"
+#include "store/SharedRealm.h"
 #include "ui/history/ClipboardView.h"
 #include "ui/history/ClipboardViewModel.h"
 #include "ui/history/HistoryList.h"
@@ -50,6 +51,7 @@ private:
     void screenshot(const QString &name);
 
     XSession &m_session;
+    std::unique_ptr<SharedRealm> m_realm;
     std::unique_ptr<X11Platform> m_platform;
     std::unique_ptr<PasteEngine> m_pasteEngine;
     std::unique_ptr<PasteboardWatcher> m_watcher;
@@ -60,6 +62,7 @@ private:
 
 void HistoryWindowTest::initTestCase()
 {
+    m_realm = std::make_unique<SharedRealm>();
     m_platform = std::make_unique<X11Platform>(SettingsStore::standard());
     m_platform->install();
     HotKeyName::registerAll(*Platform::current().shortcuts);
@@ -94,6 +97,7 @@ void HistoryWindowTest::cleanupTestCase()
     m_watcher.reset();
     m_pasteEngine.reset();
     m_platform.reset();
+    m_realm.reset();
 }
 
 void HistoryWindowTest::copy(const QByteArray &text)

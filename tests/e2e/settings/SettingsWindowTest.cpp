@@ -92,6 +92,7 @@ private:
     WindowDriver m_windows{m_session};
     std::unique_ptr<X11Platform> m_platform;
     std::unique_ptr<HistoryStore> m_store;
+    std::unique_ptr<SharedRealm> m_sharedStore;
     std::unique_ptr<QWidget> m_settings;
     PreferencesWindow *m_preferences = nullptr;
 };
@@ -104,7 +105,7 @@ void SettingsWindowTest::initTestCase()
     QString error;
     m_store = HistoryStore::open(m_session.dataHome() + QStringLiteral("/tallyclip/default.realm"), &error);
     QVERIFY2(m_store, qPrintable(error));
-    setSharedRealmForTesting(m_store.get());
+    m_sharedStore = std::make_unique<SharedRealm>(*m_store);
 
     // The settings window as the app makes it, laid out but never mapped.
     m_settings = std::make_unique<QWidget>();
@@ -120,7 +121,7 @@ void SettingsWindowTest::initTestCase()
 void SettingsWindowTest::cleanupTestCase()
 {
     m_settings.reset();
-    setSharedRealmForTesting(nullptr);
+    m_sharedStore.reset();
     m_store.reset();
     m_platform.reset();
 }

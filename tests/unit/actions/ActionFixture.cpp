@@ -2,30 +2,17 @@
 
 #include "engine/HotKeyName.h"
 #include "store/ClipboardItem.h"
-#include "store/SharedRealm.h"
 
 #include <QTest>
 
 ActionFixture::ActionFixture()
     : settings(home.settingsFile())
     , platform(settings)
+    , store(home.openHistory())
 {
-    SettingsStore::setStandardForTesting(&settings);
     HotKeyName::registerAll(platform.shortcuts);
-    QString error;
-    store = HistoryStore::open(home.path() + QStringLiteral("/history.sqlite"), &error);
-    if (!store)
-        qFatal("cannot open the test store: %s", qPrintable(error));
-    setSharedRealmForTesting(store.get());
     history = std::make_unique<ClipboardViewModel>();
     history->setShowEditSheet(true);
-}
-
-ActionFixture::~ActionFixture()
-{
-    history.reset();
-    setSharedRealmForTesting(nullptr);
-    SettingsStore::setStandardForTesting(nullptr);
 }
 
 void ActionFixture::addEntries(const QStringList &texts)

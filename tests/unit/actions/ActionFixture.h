@@ -2,10 +2,12 @@
 
 #include "../engine/FakeWindowControl.h"
 #include "ConsoleCapture.h"
+#include "StandardSettingsScope.h"
 #include "TestHome.h"
 #include "platform/fake/FakePlatform.h"
 #include "store/HistoryStore.h"
 #include "store/SettingsStore.h"
+#include "store/SharedRealm.h"
 #include "ui/history/ClipboardViewModel.h"
 
 #include <memory>
@@ -19,7 +21,6 @@ class ActionFixture
 {
 public:
     ActionFixture();
-    ~ActionFixture();
 
     void addEntries(const QStringList &texts);
     // Once the writer has carried out what was queued.
@@ -31,8 +32,10 @@ public:
 
     TestHome home;
     SettingsStore settings;
+    StandardSettingsScope standardSettings{settings};
     FakePlatform platform;
     std::unique_ptr<HistoryStore> store;
+    SharedRealm sharedStore{*store};
     FakeWindowControl windows;
     std::unique_ptr<ClipboardViewModel> history;
     ConsoleCapture console;

@@ -1,6 +1,7 @@
 // Start-up transcripts of the application delegate on the fake platform.
 
 #include "ConsoleCapture.h"
+#include "StandardSettingsScope.h"
 #include "TestHome.h"
 #include "app/AppDelegate.h"
 #include "engine/PasteboardWatcher.h"
@@ -109,12 +110,10 @@ void AppDelegateTest::startupTranscript()
     SettingsStore settings(home.settingsFile());
     for (auto it = stored.begin(); it != stored.end(); ++it)
         settings.setValue(it.key(), it.value());
-    SettingsStore::setStandardForTesting(&settings);
+    const StandardSettingsScope standardSettings(settings);
     FakePlatform platform(settings);
-    QString error;
-    std::unique_ptr<HistoryStore> store = HistoryStore::open(home.historyFile(), &error);
-    QVERIFY2(store, qPrintable(error));
-    setSharedRealmForTesting(store.get());
+    const std::unique_ptr<HistoryStore> store = home.openHistory();
+    const SharedRealm sharedStore(*store);
 
     {
         ConsoleCapture console;
@@ -142,9 +141,6 @@ void AppDelegateTest::startupTranscript()
         delegate.applicationWillTerminate();
     }
     QVERIFY(!walkthroughShown());
-
-    setSharedRealmForTesting(nullptr);
-    SettingsStore::setStandardForTesting(nullptr);
 }
 
 void AppDelegateTest::shutdownStopsPollingAndTimers()
@@ -152,11 +148,10 @@ void AppDelegateTest::shutdownStopsPollingAndTimers()
     TestHome home;
     SettingsStore settings(home.settingsFile());
     settings.setBool(SettingsKey::hasSeenWalkthrough, true);
-    SettingsStore::setStandardForTesting(&settings);
+    const StandardSettingsScope standardSettings(settings);
     FakePlatform platform(settings);
-    QString error;
-    std::unique_ptr<HistoryStore> store = HistoryStore::open(home.historyFile(), &error);
-    setSharedRealmForTesting(store.get());
+    const std::unique_ptr<HistoryStore> store = home.openHistory();
+    const SharedRealm sharedStore(*store);
 
     ConsoleCapture console;
     AppDelegate delegate;
@@ -167,9 +162,6 @@ void AppDelegateTest::shutdownStopsPollingAndTimers()
     QVERIFY(!delegate.pasteboardWatcher()->isPolling());
     // Shut-down says it once and nothing else: the cleanup timer goes without its settings line.
     QCOMPARE(console.lines(), QStringList{QStringLiteral("applicationWillTerminate")});
-
-    setSharedRealmForTesting(nullptr);
-    SettingsStore::setStandardForTesting(nullptr);
 }
 
 QTEST_MAIN(AppDelegateTest)

@@ -1,7 +1,6 @@
 #include "EngineFixture.h"
 
 #include "engine/HotKeyHandler.h"
-#include "store/SharedRealm.h"
 
 #include <QTest>
 #include <sqlite3.h>
@@ -9,23 +8,8 @@
 EngineFixture::EngineFixture()
     : settings(home.settingsFile())
     , platform(settings)
+    , store(home.openHistory())
 {
-    SettingsStore::setStandardForTesting(&settings);
-    QString error;
-    store = HistoryStore::open(home.historyFile(), &error);
-    if (!store)
-        qFatal("cannot open the test history: %s", qPrintable(error));
-    setSharedRealmForTesting(store.get());
-}
-
-EngineFixture::~EngineFixture()
-{
-    ingest.reset();
-    watcher.reset();
-    pasteEngine.reset();
-    setSharedRealmForTesting(nullptr);
-    store.reset();
-    SettingsStore::setStandardForTesting(nullptr);
 }
 
 void EngineFixture::createEngine()

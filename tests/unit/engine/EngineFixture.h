@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConsoleCapture.h"
+#include "StandardSettingsScope.h"
 #include "TestHome.h"
 #include "engine/ClipboardIngest.h"
 #include "engine/PasteEngine.h"
@@ -8,6 +9,7 @@
 #include "platform/fake/FakePlatform.h"
 #include "store/HistoryStore.h"
 #include "store/SettingsStore.h"
+#include "store/SharedRealm.h"
 
 #include <memory>
 
@@ -21,7 +23,6 @@ class EngineFixture
 {
 public:
     EngineFixture();
-    ~EngineFixture();
 
     // Watcher (resolving "excludedApps" now), paste engine and ingest.
     void createEngine();
@@ -41,8 +42,10 @@ public:
 
     TestHome home;
     SettingsStore settings;
+    StandardSettingsScope standardSettings{settings};
     FakePlatform platform;
     std::unique_ptr<HistoryStore> store;
+    SharedRealm sharedStore{*store};
     ConsoleCapture console;
 
     std::unique_ptr<PasteEngine> pasteEngine;

@@ -1,29 +1,17 @@
 #include "HistoryFixture.h"
 
 #include "engine/HotKeyName.h"
-#include "store/SharedRealm.h"
 
 #include <QTest>
 
 HistoryFixture::HistoryFixture()
     : settings(home.settingsFile())
     , platform(settings)
+    , store(home.openHistory())
 {
-    SettingsStore::setStandardForTesting(&settings);
     HotKeyName::registerAll(platform.shortcuts);
-    QString error;
-    store = HistoryStore::open(home.historyFile(), &error);
-    if (!store)
-        qFatal("cannot open the test history: %s", qPrintable(error));
-    setSharedRealmForTesting(store.get());
     // What the store does on opening is done before the test begins.
     settle();
-}
-
-HistoryFixture::~HistoryFixture()
-{
-    setSharedRealmForTesting(nullptr);
-    SettingsStore::setStandardForTesting(nullptr);
 }
 
 QList<ClipboardItem> HistoryFixture::addEntries(const QStringList &texts, const QStringList &ids)

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "StandardSettingsScope.h"
 #include "TestHome.h"
 
 #include "platform/fake/FakePlatform.h"
 #include "store/ClipboardItem.h"
 #include "store/HistoryStore.h"
 #include "store/SettingsStore.h"
+#include "store/SharedRealm.h"
 
 #include <QStringList>
 #include <memory>
@@ -17,7 +19,6 @@ class HistoryFixture
 {
 public:
     HistoryFixture();
-    ~HistoryFixture();
 
     // Adds entries oldest first, one second apart, with the given ids (or new
     // ones), and settles.
@@ -30,8 +31,10 @@ public:
 
     TestHome home;
     SettingsStore settings;
+    StandardSettingsScope standardSettings{settings};
     FakePlatform platform;
     std::unique_ptr<HistoryStore> store;
+    SharedRealm sharedStore{*store};
 
 private:
     qint64 m_nextTimestamp = 1'700'000'000'000'000;

@@ -25,7 +25,6 @@ OnboardingFixture::OnboardingFixture()
     : settings(home.settingsFile())
     , platform(settings)
 {
-    SettingsStore::setStandardForTesting(&settings);
     HotKeyName::registerAll(platform.shortcuts);
     VideoPlayer::setFactoryForTesting([this](const QUrl &source, VideoPlayer::FrameHandler, VideoPlayer::ErrorHandler) {
         auto record = std::make_shared<PlayerRecord>();
@@ -38,5 +37,4 @@ OnboardingFixture::OnboardingFixture()
 OnboardingFixture::~OnboardingFixture()
 {
     VideoPlayer::setFactoryForTesting({});
-    SettingsStore::setStandardForTesting(nullptr);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConsoleCapture.h"
+#include "StandardSettingsScope.h"
 #include "TestHome.h"
 #include "platform/fake/FakePlatform.h"
 #include "store/SettingsStore.h"
@@ -31,6 +32,7 @@ public:
 
     TestHome home;
     SettingsStore settings;
+    StandardSettingsScope standardSettings{settings};
     FakePlatform platform;
     ConsoleCapture console;
     // Every player made, in order.

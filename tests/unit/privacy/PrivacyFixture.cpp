@@ -6,12 +6,6 @@ PrivacyFixture::PrivacyFixture()
     : settings(home.settingsFile())
     , platform(settings)
 {
-    SettingsStore::setStandardForTesting(&settings);
-}
-
-PrivacyFixture::~PrivacyFixture()
-{
-    SettingsStore::setStandardForTesting(nullptr);
 }
 
 std::optional<QString> PrivacyFixture::storedOnDisk() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StandardSettingsScope.h"
 #include "TestHome.h"
 
 #include "platform/fake/FakePlatform.h"
@@ -13,12 +14,12 @@ class PrivacyFixture
 {
 public:
     PrivacyFixture();
-    ~PrivacyFixture();
 
     // "excludedApps" as a fresh reader of the settings file sees it.
     std::optional<QString> storedOnDisk() const;
 
     TestHome home;
     SettingsStore settings;
+    StandardSettingsScope standardSettings{settings};
     FakePlatform platform;
 };

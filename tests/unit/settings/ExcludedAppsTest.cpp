@@ -1,3 +1,4 @@
+#include "StandardSettingsScope.h"
 #include "TestHome.h"
 
 #include "store/ExcludedApps.h"
@@ -83,11 +84,10 @@ void ExcludedAppsTest::storedReadsOnlyAString()
     QFETCH(QStringList, expected);
     TestHome home;
     SettingsStore store(home.settingsFile());
-    SettingsStore::setStandardForTesting(&store);
+    const StandardSettingsScope standard(store);
     if (!stored.isUndefined())
         store.setValue(ExcludedApps::key, stored);
     QCOMPARE(ExcludedApps::stored(), expected);
-    SettingsStore::setStandardForTesting(nullptr);
 }
 
 void ExcludedAppsTest::namesEqual_data()

@@ -1,4 +1,5 @@
 #include "ConsoleCapture.h"
+#include "StandardSettingsScope.h"
 #include "TestHome.h"
 
 #include "store/SettingsKeys.h"
@@ -118,7 +119,7 @@ void SettingsStoreTest::readings()
     if (!stored.isUndefined())
         written.setValue(key, stored);
     SettingsStore reloaded(home.settingsFile());
-    SettingsStore::setStandardForTesting(&reloaded);
+    const StandardSettingsScope standard(reloaded);
 
     // The types survive the file: a string "true" stays a string, null stays null.
     for (SettingsStore *store : {&written, &reloaded}) {
@@ -131,7 +132,6 @@ void SettingsStoreTest::readings()
         QCOMPARE(store->boundBool(key, true), boundDefaultTrue);
     }
     QCOMPARE(UserDefaultsManager::shared().readSortAscending(), manager);
-    SettingsStore::setStandardForTesting(nullptr);
 }
 
 void SettingsStoreTest::managerGettersReadTheirOwnKeys_data()
@@ -150,7 +150,7 @@ void SettingsStoreTest::managerGettersReadTheirOwnKeys()
     QFETCH(QString, key);
     TestHome home;
     SettingsStore store(home.settingsFile());
-    SettingsStore::setStandardForTesting(&store);
+    const StandardSettingsScope standard(store);
     store.setBool(key, true);
 
     const UserDefaultsManager &manager = UserDefaultsManager::shared();
@@ -164,7 +164,6 @@ void SettingsStoreTest::managerGettersReadTheirOwnKeys()
     };
     for (auto it = readings.cbegin(); it != readings.cend(); ++it)
         QCOMPARE(it.value(), it.key() == key);
-    SettingsStore::setStandardForTesting(nullptr);
 }
 
 void SettingsStoreTest::valuesPersistAcrossStores()

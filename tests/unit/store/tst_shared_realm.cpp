@@ -36,6 +36,7 @@ private slots:
     void configurationNamesTheDataFolder();
     void unopenableFileRunsTheFailureHandler();
     void opensOnceAndKeepsTheStore();
+    void opensOnFirstUseAndClosesAtTheEnd();
     void storeForTestingTakesPrecedence();
 
 private:
@@ -58,7 +59,7 @@ void SharedRealmTest::unopenableFileRunsTheFailureHandler()
     const QByteArray before = checksum(m_home.historyFile());
 
     QStringList errors;
-    setStoreOpenFailureHandler([&](const QString &error) {
+    SharedRealm realm([&](const QString &error) {
         errors.append(error);
         throw OpenFailed{error};
     });
@@ -67,7 +68,6 @@ void SharedRealmTest::unopenableFileRunsTheFailureHandler()
         QFAIL("the store opened");
     } catch (const OpenFailed &) {
     }
-    setStoreOpenFailureHandler(nullptr);
 
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors.first().contains(QStringLiteral("not a database")), qPrintable(errors.first()));
@@ -78,7 +78,7 @@ void SharedRealmTest::opensOnceAndKeepsTheStore()
 {
     const QString folder = QFileInfo(m_home.historyFile()).absolutePath();
     QVERIFY(QDir(folder).removeRecursively());
-    setStoreOpenFailureHandler([](const QString &error) { throw OpenFailed{error}; });
+    SharedRealm realm([](const QString &error) { throw OpenFailed{error}; });
 
     HistoryStore &store = sharedRealm();
     QCOMPARE(store.path(), m_home.historyFile());
@@ -89,20 +89,38 @@ void SharedRealmTest::opensOnceAndKeepsTheStore()
     struct stat info {};
     QCOMPARE(::stat(QFile::encodeName(folder).constData(), &info), 0);
     QCOMPARE(int(info.st_mode & 07777), 0700);
-    setStoreOpenFailureHandler(nullptr);
+}
+
+// Making the realm opens nothing; ending it writes what is still queued and lets the file go.
+void SharedRealmTest::opensOnFirstUseAndClosesAtTheEnd()
+{
+    const QString folder = QFileInfo(m_home.historyFile()).absolutePath();
+    QVERIFY(QDir(folder).removeRecursively());
+    {
+        SharedRealm realm;
+        QVERIFY(!QFileInfo::exists(m_home.historyFile()));
+        sharedRealm().submit(nullptr,
+                             [](HistoryStore &writer) { writer.add(ClipboardItem::create(QStringLiteral("queued"))); });
+    }
+    std::unique_ptr<HistoryStore> reopened = m_home.openHistory();
+    const QList<ClipboardItem> items = reopened->search(QString(), SortOrder::Ascending, -1);
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items.first().text, QStringLiteral("queued"));
 }
 
 void SharedRealmTest::storeForTestingTakesPrecedence()
 {
+    SharedRealm realm;
     HistoryStore &opened = sharedRealm();
     QTemporaryDir dir;
     QString error;
     std::unique_ptr<HistoryStore> injected = HistoryStore::open(dir.filePath(QStringLiteral("test.realm")), &error);
     QVERIFY2(injected, qPrintable(error));
 
-    setSharedRealmForTesting(injected.get());
-    QCOMPARE(&sharedRealm(), injected.get());
-    setSharedRealmForTesting(nullptr);
+    {
+        const SharedRealm scope(*injected);
+        QCOMPARE(&sharedRealm(), injected.get());
+    }
     QCOMPARE(&sharedRealm(), &opened);
 }
 
