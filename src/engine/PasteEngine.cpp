@@ -24,6 +24,26 @@ bool frontmostIsTerminal()
     const std::optional<ApplicationInfo> app = Platform::current().workspace->frontmostApplication();
     return app && app->isTerminal;
 }
+
+// Prints the synthesized paste's outcome; true when the key was posted.
+bool reportKeystroke(PasteSynthesizer::Result result)
+{
+    switch (result) {
+    case PasteSynthesizer::Result::Posted:
+        Console::line(QStringLiteral("Standard paste simulation completed"));
+        return true;
+    case PasteSynthesizer::Result::NoXTest:
+        Console::line(QStringLiteral("Failed to create event source"));
+        return false;
+    case PasteSynthesizer::Result::NoKeyDown:
+        Console::line(QStringLiteral("Failed to create keyDown event"));
+        return false;
+    case PasteSynthesizer::Result::NoKeyUp:
+        Console::line(QStringLiteral("Failed to create keyUp event"));
+        return false;
+    }
+    return false;
+}
 }
 
 PasteEngine::PasteEngine(QObject *parent)
@@ -71,7 +91,9 @@ void PasteEngine::paste(qint64 index, bool ascending, bool deleteAfterPaste)
                 (*item)->text += '\n';
         },
         [this, item, index, ascending, deleteAfterPaste, appendNewline] {
-            startPaste(*item, index, ascending, deleteAfterPaste, appendNewline);
+            afterKeystroke([this, item, index, ascending, deleteAfterPaste, appendNewline] {
+                startPaste(*item, index, ascending, deleteAfterPaste, appendNewline);
+            });
         });
 }
 
@@ -120,7 +142,8 @@ void PasteEngine::startPaste(const std::optional<HistoryStore::StoredText> &item
         QObject::disconnect(*connection);
         if (std::exchange(*started, true))
             return;
-        QTimer::singleShot(kKeystrokeDelayMs, this, [this, operation] { simulatePasteStep(operation); });
+        QTimer::singleShot(kKeystrokeDelayMs, this,
+                           [this, operation] { afterKeystroke([this, operation] { simulatePasteStep(operation); }); });
     };
     *connection = connect(&clipboard, &Clipboard::written, this, startDelay);
     QTimer::singleShot(kWriteTimeoutMs, this, startDelay);
@@ -129,9 +152,34 @@ void PasteEngine::startPaste(const std::optional<HistoryStore::StoredText> &item
 void PasteEngine::simulatePasteStep(const Operation &operation)
 {
     Console::line(operation.deleteAfterPaste ? QStringLiteral("simulating paste") : QStringLiteral("Simulating Paste"));
-    if (!simulatePasteKeystroke(operation.key))
-        pasteViaXdotool(operation.key);
-    QTimer::singleShot(kFinishDelayMs, this, [this, operation] { finishPasteOperation(operation); });
+    m_keystrokeInFlight = true;
+    simulatePasteKeystroke(operation.key, [this, operation](bool posted) {
+        if (posted)
+            keystrokeDone(operation);
+        else
+            pasteViaXdotool(operation.key, [this, operation] { keystrokeDone(operation); });
+    });
+}
+
+// A key and its fallback are one step to the rest of the engine: the steps that come due meanwhile
+// (another paste's start, key or end) run after it, in order, so that pastes never interleave on
+// the clipboard or in the console.
+void PasteEngine::afterKeystroke(std::function<void()> step)
+{
+    if (m_keystrokeInFlight)
+        m_stepsAfterKeystroke.append(std::move(step));
+    else
+        step();
+}
+
+void PasteEngine::keystrokeDone(const Operation &operation)
+{
+    QTimer::singleShot(kFinishDelayMs, this,
+                       [this, operation] { afterKeystroke([this, operation] { finishPasteOperation(operation); }); });
+    m_keystrokeInFlight = false;
+    // Up to the next key, which the rest then waits for.
+    while (!m_keystrokeInFlight && !m_stepsAfterKeystroke.isEmpty())
+        m_stepsAfterKeystroke.takeFirst()();
 }
 
 void PasteEngine::finishPasteOperation(const Operation &operation)
@@ -186,29 +234,26 @@ void PasteEngine::deletePastedItem(const QString &itemId)
         });
 }
 
-bool PasteEngine::simulatePasteKeystroke(PasteSynthesizer::PasteKey key)
+// The synthesizer may outlive the engine: its reports reach the engine only while it lives.
+void PasteEngine::simulatePasteKeystroke(PasteSynthesizer::PasteKey key, std::function<void(bool posted)> done)
 {
-    switch (Platform::current().paste->simulatePaste(key)) {
-    case PasteSynthesizer::Result::Posted:
-        Console::line(QStringLiteral("Standard paste simulation completed"));
-        return true;
-    case PasteSynthesizer::Result::NoEventSource:
-        Console::line(QStringLiteral("Failed to create event source"));
-        return false;
-    case PasteSynthesizer::Result::NoKeyDown:
-        Console::line(QStringLiteral("Failed to create keyDown event"));
-        return false;
-    case PasteSynthesizer::Result::NoKeyUp:
-        Console::line(QStringLiteral("Failed to create keyUp event"));
-        return false;
-    }
-    return false;
+    Platform::current().paste->simulatePaste(
+        key, [engine = QPointer(this), done = std::move(done)](PasteSynthesizer::Result result) {
+            if (engine)
+                done(reportKeystroke(result));
+        });
 }
 
-void PasteEngine::pasteViaXdotool(PasteSynthesizer::PasteKey key)
+void PasteEngine::pasteViaXdotool(PasteSynthesizer::PasteKey key, std::function<void()> done)
 {
-    if (const std::optional<QString> error = Platform::current().paste->fallbackPaste(key))
-        Console::line(QStringLiteral("xdotool paste error: ") + *error);
-    else
-        Console::line(QStringLiteral("Alternative paste simulation completed"));
+    Platform::current().paste->fallbackPaste(
+        key, [engine = QPointer(this), done = std::move(done)](const std::optional<QString> &error) {
+            if (!engine)
+                return;
+            if (error)
+                Console::line(QStringLiteral("xdotool paste error: ") + *error);
+            else
+                Console::line(QStringLiteral("Alternative paste simulation completed"));
+            done();
+        });
 }

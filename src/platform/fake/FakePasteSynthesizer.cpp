@@ -1,19 +1,21 @@
 #include "platform/fake/FakePasteSynthesizer.h"
 
-PasteSynthesizer::Result FakePasteSynthesizer::simulatePaste(PasteKey key)
+#include <QTimer>
+
+void FakePasteSynthesizer::simulatePaste(PasteKey key, PasteDone done)
 {
     ++simulated;
     keys.append(key);
     if (nextResult == Result::Posted && onPaste)
         onPaste();
-    return nextResult;
+    QTimer::singleShot(keyHoldMs, this, [done = std::move(done), result = nextResult] { done(result); });
 }
 
-std::optional<QString> FakePasteSynthesizer::fallbackPaste(PasteKey key)
+void FakePasteSynthesizer::fallbackPaste(PasteKey key, FallbackDone done)
 {
     ++fallbacks;
     keys.append(key);
     if (!fallbackError && onPaste)
         onPaste();
-    return fallbackError;
+    QTimer::singleShot(fallbackMs, this, [done = std::move(done), error = fallbackError] { done(error); });
 }

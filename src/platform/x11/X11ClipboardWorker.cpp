@@ -6,6 +6,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace {
 Bool isTimestampEvent(Display *, XEvent *event, XPointer windowAndProperty)
 {
@@ -20,15 +22,37 @@ std::unique_ptr<X11ClipboardWorker> X11ClipboardWorker::create(Callbacks callbac
     auto connection = std::make_unique<X11Display>();
     if (!*connection)
         return nullptr;
-    int wake[2];
-    if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0)
+    WakePipe wake;
+    if (!wake)
         return nullptr;
     return std::unique_ptr<X11ClipboardWorker>(
-        new X11ClipboardWorker(std::move(connection), wake[0], wake[1], std::move(callbacks)));
+        new X11ClipboardWorker(std::move(connection), std::move(wake), std::move(callbacks)));
 }
 
-X11ClipboardWorker::X11ClipboardWorker(std::unique_ptr<X11Display> connection, int wakeRead, int wakeWrite,
-                                       Callbacks callbacks)
+X11ClipboardWorker::WakePipe::WakePipe()
+{
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    m_read = ends[0];
+    m_write = ends[1];
+}
+
+X11ClipboardWorker::WakePipe::WakePipe(WakePipe &&other) noexcept
+    : m_read(std::exchange(other.m_read, -1))
+    , m_write(std::exchange(other.m_write, -1))
+{
+}
+
+X11ClipboardWorker::WakePipe::~WakePipe()
+{
+    if (m_read >= 0)
+        close(m_read);
+    if (m_write >= 0)
+        close(m_write);
+}
+
+X11ClipboardWorker::X11ClipboardWorker(std::unique_ptr<X11Display> connection, WakePipe wake, Callbacks callbacks)
     : m_connection(std::move(connection))
     , m_display(m_connection->get())
     , m_errorTrap(std::make_unique<X11ErrorTrap>(m_display))
@@ -36,8 +60,7 @@ X11ClipboardWorker::X11ClipboardWorker(std::unique_ptr<X11Display> connection, i
     , m_atoms(m_display)
     , m_callbacks(std::move(callbacks))
     , m_owner(m_display, m_window, m_atoms)
-    , m_wakeRead(wakeRead)
-    , m_wakeWrite(wakeWrite)
+    , m_wake(std::move(wake))
 {
     XSelectInput(m_display, m_window, PropertyChangeMask);
     int errorBase = 0;
@@ -67,9 +90,7 @@ X11ClipboardWorker::~X11ClipboardWorker()
     }
     wake();
     m_thread.join();
-    close(m_wakeRead);
-    close(m_wakeWrite);
-    // Its last wait would never end on a connection lost while this thread read from it.
+    // Leaked on purpose: Xlib must not be called on a lost connection again, and the trap's end would (XSync).
     if (m_connection->isLost())
         static_cast<void>(m_errorTrap.release());
     // The connection closes with its member; with it go our window and our ownership.
@@ -97,7 +118,7 @@ void X11ClipboardWorker::wake()
 {
     const char byte = 0;
     // A full pipe already holds a wake-up.
-    [[maybe_unused]] const ssize_t written = ::write(m_wakeWrite, &byte, 1);
+    [[maybe_unused]] const ssize_t written = ::write(m_wake.writeEnd(), &byte, 1);
 }
 
 void X11ClipboardWorker::run()
@@ -129,11 +150,11 @@ void X11ClipboardWorker::run()
         if (m_connection->isLost())
             return;
 
-        pollfd fds[2] = {{ConnectionNumber(m_display), POLLIN, 0}, {m_wakeRead, POLLIN, 0}};
+        pollfd fds[2] = {{ConnectionNumber(m_display), POLLIN, 0}, {m_wake.readEnd(), POLLIN, 0}};
         poll(fds, 2, pollTimeout());
         if (fds[1].revents & POLLIN) {
             char drain[64];
-            while (read(m_wakeRead, drain, sizeof drain) > 0) {
+            while (read(m_wake.readEnd(), drain, sizeof drain) > 0) {
             }
         }
     }

@@ -51,7 +51,28 @@ private:
         std::optional<QByteArray> text; // UTF-8
     };
 
-    X11ClipboardWorker(std::unique_ptr<X11Display> connection, int wakeRead, int wakeWrite, Callbacks callbacks);
+    // A pipe that wakes the worker for a write or to stop; its ends close with it, on every path.
+    class WakePipe
+    {
+    public:
+        // Both ends -1 when no pipe could be made.
+        WakePipe();
+        WakePipe(WakePipe &&other) noexcept;
+        ~WakePipe();
+        WakePipe(const WakePipe &) = delete;
+        WakePipe &operator=(const WakePipe &) = delete;
+        WakePipe &operator=(WakePipe &&) = delete;
+
+        explicit operator bool() const { return m_read >= 0; }
+        int readEnd() const { return m_read; }
+        int writeEnd() const { return m_write; }
+
+    private:
+        int m_read = -1;
+        int m_write = -1;
+    };
+
+    X11ClipboardWorker(std::unique_ptr<X11Display> connection, WakePipe wake, Callbacks callbacks);
     void run();
     void make(const Write &write);
     void makePrimary(const QByteArray &text);
@@ -78,9 +99,7 @@ private:
     bool m_readIsChange = false;
     size_t m_reads = 0;
     quint64 m_writesApplied = 0;
-    // A pipe that wakes the worker for a write or to stop.
-    int m_wakeRead;
-    int m_wakeWrite;
+    WakePipe m_wake;
 
     std::mutex m_mutex;
     // Guarded by m_mutex: what the caller asked for since the worker last looked.

@@ -7,8 +7,8 @@
 
 #include <QProcess>
 #include <QStandardPaths>
-#include <QThread>
 
+#include <chrono>
 #include <utility>
 
 #include <X11/Xlib.h>
@@ -16,8 +16,10 @@
 #include <X11/keysym.h>
 
 namespace {
-constexpr int kKeyGapMs = 20;
-constexpr int kFallbackTimeoutMs = 2000;
+// How long the paste key stays down.
+constexpr std::chrono::milliseconds kKeyHold{20};
+// How long xdotool may take, from its start to its end, before it is killed.
+constexpr std::chrono::seconds kFallbackLimit{2};
 // How soon a modifier held again for the user is cleared from the XTEST device after the user lets go.
 constexpr int kReturnCheckMs = 50;
 constexpr qsizetype kMaxErrorLength = 200;
@@ -44,18 +46,54 @@ X11PasteSynthesizer::X11PasteSynthesizer(std::function<void()> releaseHotKeyGrab
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
     m_hasXTest = m_display && XTestQueryExtension(m_display.get(), &eventBase, &errorBase, &major, &minor);
     m_returnTimer.setInterval(kReturnCheckMs);
-    QObject::connect(&m_returnTimer, &QTimer::timeout, [this] { returnLentKeys(); });
+    connect(&m_returnTimer, &QTimer::timeout, this, [this] { returnLentKeys(); });
+    m_holdTimer.setSingleShot(true);
+    m_holdTimer.setTimerType(Qt::PreciseTimer);
+    m_holdTimer.setInterval(kKeyHold);
+    connect(&m_holdTimer, &QTimer::timeout, this, [this] {
+        const PasteDone done = std::move(m_hold->done);
+        // The hold is over before the report, which may ask for the next paste.
+        const Result result = releasePasteKey();
+        done(result);
+    });
+    m_fallbackLimit.setSingleShot(true);
+    m_fallbackLimit.setInterval(kFallbackLimit);
+    connect(&m_fallbackLimit, &QTimer::timeout, this, [this] {
+        m_fallback->kill();
+        finishFallback(QStringLiteral("xdotool did not finish within %1 s").arg(kFallbackLimit.count()));
+    });
 }
 
 X11PasteSynthesizer::~X11PasteSynthesizer()
 {
+    // Nothing stays down, and no xdotool runs on, for callers that are gone; nobody is told.
+    if (m_hold)
+        releasePasteKey();
+    if (m_fallback) {
+        m_fallback->disconnect(this);
+        m_fallback->kill();
+        // Only the reaping of a killed process, which takes no time.
+        m_fallback->waitForFinished(int(std::chrono::milliseconds(kFallbackLimit).count()));
+    }
     returnLentKeys();
 }
 
-PasteSynthesizer::Result X11PasteSynthesizer::simulatePaste(PasteKey pasteKey)
+void X11PasteSynthesizer::simulatePaste(PasteKey key, PasteDone done)
+{
+    Q_ASSERT(!m_hold && !m_fallback);
+    if (const std::optional<Result> failure = pressPasteKey(key)) {
+        QTimer::singleShot(0, this, [done = std::move(done), result = *failure] { done(result); });
+        return;
+    }
+    m_hold->done = std::move(done);
+    // Held on a timer: the main thread goes on meanwhile.
+    m_holdTimer.start();
+}
+
+std::optional<PasteSynthesizer::Result> X11PasteSynthesizer::pressPasteKey(PasteKey pasteKey)
 {
     if (!m_hasXTest)
-        return Result::NoEventSource;
+        return Result::NoXTest;
     Display *display = m_display.get();
     const Combination combination = combinationOf(pasteKey);
     const KeyCode key = XKeysymToKeycode(display, combination.key);
@@ -67,14 +105,17 @@ PasteSynthesizer::Result X11PasteSynthesizer::simulatePaste(PasteKey pasteKey)
         m_releaseHotKeyGrab();
     X11ErrorTrap trap(display);
     returnLentKeys();
+    // Nothing lent is taken back while the paste key is down (a lent Control may be the paste's
+    // own); the end of the paste looks again.
+    m_returnTimer.stop();
     // Whatever is still lent is down; what is released below is released on the XTEST device too.
-    const QList<unsigned char> lent = std::exchange(m_lent, {});
+    QList<unsigned char> lent = std::exchange(m_lent, {});
     // From here on, a release by the user counts even where the server then drops it.
-    X11KeyReleaseWatch releases(display);
+    auto releases = std::make_unique<X11KeyReleaseWatch>(display);
     const X11KeyboardState before(display);
     // A modifier of the combination that the user still holds serves as ours, and stays held after.
     bool modifierHeld = false;
-    const QList<unsigned char> released = releaseHeldKeys(before, key, combination.modifierMask, &modifierHeld);
+    QList<unsigned char> released = releaseHeldKeys(before, key, combination.modifierMask, &modifierHeld);
     // A lent key that serves as the combination's modifier stays down, and stays lent.
     for (const unsigned char keycode : lent) {
         if (!released.contains(keycode))
@@ -85,16 +126,26 @@ PasteSynthesizer::Result X11PasteSynthesizer::simulatePaste(PasteKey pasteKey)
     if (!down || trap.sync() != Success) {
         if (!modifierHeld)
             XTestFakeKeyEvent(display, modifier, False, CurrentTime);
-        holdAgain(before, lent, released, releases);
+        holdAgain(before, lent, released, *releases);
         return Result::NoKeyDown;
     }
-    QThread::msleep(kKeyGapMs);
+    m_hold = std::make_unique<Hold>(
+        Hold{key, modifier, modifierHeld, before, std::move(lent), std::move(released), std::move(releases), {}});
+    return std::nullopt;
+}
+
+PasteSynthesizer::Result X11PasteSynthesizer::releasePasteKey()
+{
+    Display *display = m_display.get();
+    X11ErrorTrap trap(display);
+    // Its release watch ends inside the trap.
+    const std::unique_ptr<Hold> hold = std::move(m_hold);
     // Given back while the paste key is still down. A terminal that reads Ctrl+Shift pressed and
     // let go with no key between as the start of keycap entry (urxvt) thus sees a key between:
     // the press of the modifier given back, not its own paste key, which it takes before that.
-    holdAgain(before, lent, released, releases);
-    const bool up = XTestFakeKeyEvent(display, key, False, CurrentTime)
-                    && (modifierHeld || XTestFakeKeyEvent(display, modifier, False, CurrentTime));
+    holdAgain(hold->before, hold->lent, hold->released, *hold->releases);
+    const bool up = XTestFakeKeyEvent(display, hold->key, False, CurrentTime)
+                    && (hold->modifierHeld || XTestFakeKeyEvent(display, hold->modifier, False, CurrentTime));
     if (!up || trap.sync() != Success)
         return Result::NoKeyUp;
     return Result::Posted;
@@ -177,29 +228,53 @@ void X11PasteSynthesizer::returnLentKeys()
         m_returnTimer.stop();
 }
 
-std::optional<QString> X11PasteSynthesizer::fallbackPaste(PasteKey key)
+void X11PasteSynthesizer::fallbackPaste(PasteKey key, FallbackDone done)
 {
+    Q_ASSERT(!m_hold && !m_fallback);
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    if (xdotool.isEmpty())
-        return QStringLiteral("xdotool not found");
+    if (xdotool.isEmpty()) {
+        QTimer::singleShot(0, this, [done = std::move(done)] { done(QStringLiteral("xdotool not found")); });
+        return;
+    }
     if (m_releaseHotKeyGrab)
         m_releaseHotKeyGrab();
 
-    QProcess process;
-    process.start(xdotool, {QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
-                            QString::fromLatin1(combinationOf(key).xdotoolKeys)});
-    if (!process.waitForStarted(kFallbackTimeoutMs))
-        return QStringLiteral("xdotool could not be started: ") + process.errorString();
-    if (!process.waitForFinished(kFallbackTimeoutMs)) {
-        process.kill();
-        process.waitForFinished(kFallbackTimeoutMs);
-        return QStringLiteral("xdotool did not finish within 2 s");
-    }
-    if (process.exitStatus() != QProcess::NormalExit)
-        return QStringLiteral("xdotool crashed");
-    if (process.exitCode() != 0) {
-        const QString error = QString::fromLocal8Bit(process.readAllStandardError()).simplified().left(kMaxErrorLength);
-        return error.isEmpty() ? QStringLiteral("xdotool exited with status %1").arg(process.exitCode()) : error;
-    }
-    return std::nullopt;
+    m_fallbackDone = std::move(done);
+    m_fallback = new QProcess(this);
+    // Queued: start() may report a failure before it returns.
+    connect(
+        m_fallback, &QProcess::errorOccurred, this,
+        [this, process = m_fallback](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart && process == m_fallback)
+                finishFallback(QStringLiteral("xdotool could not be started: ") + process->errorString());
+        },
+        Qt::QueuedConnection);
+    connect(m_fallback, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus status) {
+        if (status != QProcess::NormalExit) {
+            finishFallback(QStringLiteral("xdotool crashed"));
+            return;
+        }
+        if (exitCode != 0) {
+            const QString error = QString::fromLocal8Bit(m_fallback->readAllStandardError()).simplified().left(kMaxErrorLength);
+            finishFallback(error.isEmpty() ? QStringLiteral("xdotool exited with status %1").arg(exitCode) : error);
+            return;
+        }
+        finishFallback(std::nullopt);
+    });
+    m_fallbackLimit.start();
+    m_fallback->start(xdotool, {QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
+                                QString::fromLatin1(combinationOf(key).xdotoolKeys)});
+}
+
+void X11PasteSynthesizer::finishFallback(const std::optional<QString> &error)
+{
+    m_fallbackLimit.stop();
+    QProcess *process = std::exchange(m_fallback, nullptr);
+    process->disconnect(this);
+    if (process->state() == QProcess::NotRunning)
+        process->deleteLater();
+    else
+        connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    // The run is over before the report, which may ask for the next one.
+    std::exchange(m_fallbackDone, {})(error);
 }

@@ -2,17 +2,21 @@
 
 #include "platform/PasteSynthesizer.h"
 #include "platform/x11/X11Display.h"
+#include "platform/x11/X11KeyboardState.h"
 
 #include <QList>
+#include <QObject>
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
+class QProcess;
 class X11KeyReleaseWatch;
-class X11KeyboardState;
 
-// The paste key through XTest, and `xdotool key --clearmodifiers` as fallback.
-class X11PasteSynthesizer : public PasteSynthesizer
+// The paste key through XTest, and `xdotool key --clearmodifiers` as fallback. The key is held,
+// and xdotool waited for, on timers and process signals of the thread that made this object.
+class X11PasteSynthesizer : public QObject, public PasteSynthesizer
 {
 public:
     // releaseHotKeyGrab ends the keyboard grab that pressing a hot key gave
@@ -20,10 +24,29 @@ public:
     explicit X11PasteSynthesizer(std::function<void()> releaseHotKeyGrab);
     ~X11PasteSynthesizer() override;
 
-    Result simulatePaste(PasteKey key) override;
-    std::optional<QString> fallbackPaste(PasteKey key) override;
+    void simulatePaste(PasteKey key, PasteDone done) override;
+    void fallbackPaste(PasteKey key, FallbackDone done) override;
 
 private:
+    // A paste whose key is down, until the hold is over.
+    struct Hold
+    {
+        unsigned char key;
+        unsigned char modifier;
+        // The user's own modifier serves for the paste, and stays down after it.
+        bool modifierHeld;
+        X11KeyboardState before;
+        QList<unsigned char> lent;
+        QList<unsigned char> released;
+        std::unique_ptr<X11KeyReleaseWatch> releases;
+        PasteDone done;
+    };
+
+    // Releases what is held and presses the paste key; the paste is then held in m_hold.
+    // Returns the result when the key could not go down.
+    std::optional<Result> pressPasteKey(PasteKey pasteKey);
+    // Ends the hold: the user's modifiers held again, then the paste key let go.
+    Result releasePasteKey();
     // Lets go of the paste key and of every modifier key down other than the
     // combination's own (modifierMask), so that the target sees exactly the
     // combination. Returns the modifier keys it released; modifierHeld tells
@@ -39,6 +62,8 @@ private:
     // Releases on the XTEST device the keys held again for a keyboard that no
     // longer holds them.
     void returnLentKeys();
+    // Reports the fallback's outcome once; a process killed at the limit is reaped after.
+    void finishFallback(const std::optional<QString> &error);
 
     std::function<void()> m_releaseHotKeyGrab;
     X11Display m_display;
@@ -46,4 +71,10 @@ private:
     // Modifiers pressed through XTest on behalf of a keyboard the user holds them on.
     QList<unsigned char> m_lent;
     QTimer m_returnTimer;
+    std::unique_ptr<Hold> m_hold;
+    QTimer m_holdTimer;
+    // The xdotool run under way, if any; a child of this object.
+    QProcess *m_fallback = nullptr;
+    FallbackDone m_fallbackDone;
+    QTimer m_fallbackLimit;
 };

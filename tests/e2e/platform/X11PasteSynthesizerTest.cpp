@@ -11,6 +11,8 @@
 #include "platform/x11/X11ShortcutService.h"
 #include "store/SettingsStore.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -22,6 +24,42 @@ Q_DECLARE_METATYPE(KeyboardInput::Device)
 namespace {
 const QString kPeer = QStringLiteral(TALLYCLIP_X11_PEER);
 const QString kText = QStringLiteral("Grüße, 東京 ✓\nsecond line");
+
+// One paste, and its report once it comes.
+std::optional<PasteSynthesizer::Result> pasteWith(X11PasteSynthesizer &paste, PasteSynthesizer::PasteKey key)
+{
+    std::optional<PasteSynthesizer::Result> result;
+    paste.simulatePaste(key, [&result](PasteSynthesizer::Result reported) { result = reported; });
+    return QTest::qWaitFor([&result] { return result.has_value(); }, 5000) ? result : std::nullopt;
+}
+
+// Starts the fallback with an xdotool in bin that runs the script; false when it cannot be written.
+bool fallbackThrough(X11PasteSynthesizer &paste, const QTemporaryDir &bin, const QByteArray &script,
+                     PasteSynthesizer::FallbackDone done)
+{
+    QFile xdotool(bin.filePath(QStringLiteral("xdotool")));
+    if (!xdotool.open(QIODevice::WriteOnly) || xdotool.write(script) != script.size())
+        return false;
+    xdotool.close();
+    if (!xdotool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return false;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toUtf8() + ':' + path);
+    paste.fallbackPaste(PasteSynthesizer::PasteKey::ControlV, std::move(done));
+    qputenv("PATH", path);
+    return true;
+}
+
+// The fallback's error, once it reports.
+std::optional<QString> fallbackWith(X11PasteSynthesizer &paste)
+{
+    std::optional<std::optional<QString>> report;
+    paste.fallbackPaste(PasteSynthesizer::PasteKey::ControlV,
+                        [&report](const std::optional<QString> &error) { report = error; });
+    if (!QTest::qWaitFor([&report] { return report.has_value(); }, 10000))
+        return QStringLiteral("(no report)");
+    return *report;
+}
 }
 
 class X11PasteSynthesizerTest : public QObject
@@ -49,6 +87,9 @@ private slots:
     void pasteFromAHotKeyStillHeldDown();
     void fallbackThroughXdotool();
     void fallbackWithoutXdotool();
+    void fallbackOutcomes_data();
+    void fallbackOutcomes();
+    void slowFallbackIsStoppedAtItsLimit();
 
 private:
     QString heldModifiers();
@@ -102,7 +143,7 @@ void X11PasteSynthesizerTest::serverWithXTestIsTrusted()
 void X11PasteSynthesizerTest::pastesTheClipboardIntoTheFocusedWindow()
 {
     X11PasteSynthesizer paste({});
-    QCOMPARE(paste.simulatePaste(PasteSynthesizer::PasteKey::ControlV), PasteSynthesizer::Result::Posted);
+    QCOMPARE(pasteWith(paste, PasteSynthesizer::PasteKey::ControlV), std::optional(PasteSynthesizer::Result::Posted));
     QTRY_COMPARE(m_target->text(), kText);
     QCOMPARE(heldModifiers(), QString());
 }
@@ -130,7 +171,7 @@ void X11PasteSynthesizerTest::heldModifiersAreGivenBackAfterThePaste()
     QCOMPARE(heldModifiers(), QStringLiteral("Shift_L Control_L Alt_L"));
 
     X11PasteSynthesizer paste({});
-    QCOMPARE(paste.simulatePaste(key), PasteSynthesizer::Result::Posted);
+    QCOMPARE(pasteWith(paste, key), std::optional(PasteSynthesizer::Result::Posted));
     // Exactly the text and the one combination: with Alt still down the target would not have pasted.
     QTRY_COMPARE(m_target->text(), kText);
     QCOMPARE(m_target->keys(), QStringList{pasteKeyName});
@@ -149,11 +190,11 @@ void X11PasteSynthesizerTest::pasteKeysAlternateWhileModifiersStayHeld()
     const QStringList held = {QStringLiteral("Control_L"), QStringLiteral("Shift_L")};
     QVERIFY(KeyboardInput::send(m_session, KeyboardInput::Device::Keyboard, QStringLiteral("down"), held));
     X11PasteSynthesizer paste({});
-    QCOMPARE(paste.simulatePaste(PasteSynthesizer::PasteKey::ShiftInsert), PasteSynthesizer::Result::Posted);
+    QCOMPARE(pasteWith(paste, PasteSynthesizer::PasteKey::ShiftInsert), std::optional(PasteSynthesizer::Result::Posted));
     QTRY_COMPARE(m_target->text(), kText);
-    QCOMPARE(paste.simulatePaste(PasteSynthesizer::PasteKey::ControlV), PasteSynthesizer::Result::Posted);
+    QCOMPARE(pasteWith(paste, PasteSynthesizer::PasteKey::ControlV), std::optional(PasteSynthesizer::Result::Posted));
     QTRY_COMPARE(m_target->text(), kText + kText);
-    QCOMPARE(paste.simulatePaste(PasteSynthesizer::PasteKey::ShiftInsert), PasteSynthesizer::Result::Posted);
+    QCOMPARE(pasteWith(paste, PasteSynthesizer::PasteKey::ShiftInsert), std::optional(PasteSynthesizer::Result::Posted));
     QTRY_COMPARE(m_target->text(), kText + kText + kText);
     QCOMPARE(m_target->keys(), (QStringList{QStringLiteral("Shift+Ins"), QStringLiteral("Ctrl+V"), QStringLiteral("Shift+Ins")}));
     QCOMPARE(heldModifiers(), QStringLiteral("Shift_L Control_L"));
@@ -186,7 +227,7 @@ void X11PasteSynthesizerTest::modifiersLetGoAroundThePasteStayUp()
     QVERIFY(user->waitForStarted());
 
     X11PasteSynthesizer paste({});
-    QCOMPARE(paste.simulatePaste(PasteSynthesizer::PasteKey::ControlV), PasteSynthesizer::Result::Posted);
+    QCOMPARE(pasteWith(paste, PasteSynthesizer::PasteKey::ControlV), std::optional(PasteSynthesizer::Result::Posted));
     QTRY_COMPARE(m_target->text(), kText);
     QTRY_COMPARE(user->state(), QProcess::NotRunning);
     QCOMPARE(user->exitCode(), 0);
@@ -220,7 +261,9 @@ void X11PasteSynthesizerTest::pasteFromAHotKeyStillHeldDown()
     // As the paste engine does: the keystroke a moment after the press.
     shortcuts.setKeyDownHandler(name, [&] {
         ++presses;
-        QTimer::singleShot(100, &shortcuts, [&] { result = paste.simulatePaste(PasteSynthesizer::PasteKey::ControlV); });
+        QTimer::singleShot(100, &shortcuts, [&] {
+            paste.simulatePaste(PasteSynthesizer::PasteKey::ControlV, [&](PasteSynthesizer::Result reported) { result = reported; });
+        });
     });
     shortcuts.enableShortcuts({name});
 
@@ -242,7 +285,7 @@ void X11PasteSynthesizerTest::pasteFromAHotKeyStillHeldDown()
 void X11PasteSynthesizerTest::fallbackThroughXdotool()
 {
     X11PasteSynthesizer paste({});
-    QCOMPARE(paste.fallbackPaste(PasteSynthesizer::PasteKey::ControlV), std::nullopt);
+    QCOMPARE(fallbackWith(paste), std::nullopt);
     QTRY_COMPARE(m_target->text(), kText);
 }
 
@@ -252,9 +295,69 @@ void X11PasteSynthesizerTest::fallbackWithoutXdotool()
     QTemporaryDir empty;
     qputenv("PATH", empty.path().toUtf8());
     X11PasteSynthesizer paste({});
-    const std::optional<QString> error = paste.fallbackPaste(PasteSynthesizer::PasteKey::ControlV);
+    const std::optional<QString> error = fallbackWith(paste);
     qputenv("PATH", path);
     QCOMPARE(error, std::optional<QString>(QStringLiteral("xdotool not found")));
+}
+
+void X11PasteSynthesizerTest::fallbackOutcomes_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("success") << QByteArray("#!/bin/sh\nexit 0\n") << QString();
+    QTest::newRow("failure with a message") << QByteArray("#!/bin/sh\necho '  Can not   open display ' >&2\nexit 1\n")
+                                            << "Can not open display";
+    QTest::newRow("failure without one") << QByteArray("#!/bin/sh\nexit 4\n") << "xdotool exited with status 4";
+    QTest::newRow("crash") << QByteArray("#!/bin/sh\nkill -SEGV $$\n") << "xdotool crashed";
+    QTest::newRow("cannot start") << QByteArray("#!/nonexistent/interpreter\n") << "xdotool could not be started: ";
+}
+
+// Each way an xdotool run can end gives its own report.
+void X11PasteSynthesizerTest::fallbackOutcomes()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QString, error);
+    QTemporaryDir bin;
+    X11PasteSynthesizer paste({});
+    int reports = 0;
+    std::optional<QString> reported;
+    QVERIFY(fallbackThrough(paste, bin, script, [&](const std::optional<QString> &result) {
+        ++reports;
+        reported = result;
+    }));
+    QTRY_COMPARE_WITH_TIMEOUT(reports, 1, 5000);
+    if (error.isEmpty())
+        QCOMPARE(reported, std::nullopt);
+    else
+        QVERIFY2(reported && reported->startsWith(error), qPrintable(reported.value_or(QStringLiteral("(none)"))));
+}
+
+// An xdotool that hangs holds up nothing: the event loop turns while it runs, and at the limit it
+// is killed and reported.
+void X11PasteSynthesizerTest::slowFallbackIsStoppedAtItsLimit()
+{
+    QTemporaryDir bin;
+    const QString pidFile = bin.filePath(QStringLiteral("pid"));
+    X11PasteSynthesizer paste({});
+    std::optional<std::optional<QString>> report;
+    int ticksWhileRunning = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (!report && QFile::exists(pidFile))
+            ++ticksWhileRunning;
+    });
+    ticker.start(20);
+    QVERIFY(fallbackThrough(paste, bin, "#!/bin/sh\necho $$ > \"$(dirname \"$0\")/pid\"\nexec sleep 60\n",
+                            [&report](const std::optional<QString> &error) { report = error; }));
+    QVERIFY(!report);
+    QTRY_VERIFY_WITH_TIMEOUT(report.has_value(), 10000);
+    QCOMPARE(*report, std::optional(QStringLiteral("xdotool did not finish within 2 s")));
+    QVERIFY(ticksWhileRunning > 0);
+
+    QFile pid(pidFile);
+    QVERIFY(pid.open(QIODevice::ReadOnly));
+    const QString proc = QStringLiteral("/proc/") + QString::fromLatin1(pid.readAll().trimmed());
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(proc), 5000);
 }
 
 TALLYCLIP_E2E_MAIN(X11PasteSynthesizerTest)

@@ -16,11 +16,13 @@ private slots:
         QVERIFY(!check.isTrusted());
         QVERIFY(!check.isTrusted());
     }
-    void noEventSource()
+    void noXTest()
     {
         int grabReleases = 0;
         X11PasteSynthesizer paste([&grabReleases] { ++grabReleases; });
-        QCOMPARE(paste.simulatePaste(PasteSynthesizer::PasteKey::ControlV), PasteSynthesizer::Result::NoEventSource);
+        std::optional<PasteSynthesizer::Result> result;
+        paste.simulatePaste(PasteSynthesizer::PasteKey::ControlV, [&result](PasteSynthesizer::Result reported) { result = reported; });
+        QTRY_COMPARE(result, std::optional(PasteSynthesizer::Result::NoXTest));
         QCOMPARE(grabReleases, 0);
     }
 };

@@ -92,6 +92,40 @@ private slots:
         QCOMPARE(world->texts(), (QStringList{"e1", "e2"}));
     }
 
+    // A key or fallback that takes long keeps the pastes one after another: the second paste's
+    // key, and the first one's end, wait until it is done.
+    void slowKeystrokesKeepThePastesInOrder_data()
+    {
+        QTest::addColumn<int>("keyHoldMs");
+        QTest::addColumn<PasteSynthesizer::Result>("result");
+        QTest::addColumn<int>("fallbackMs");
+        QTest::addColumn<QStringList>("keystroke");
+        QTest::newRow("slow key") << 300 << PasteSynthesizer::Result::Posted << 0
+                                  << QStringList{QStringLiteral("Simulating Paste"), kCompleted};
+        QTest::newRow("slow fallback")
+            << 0 << PasteSynthesizer::Result::NoKeyDown << 500
+            << QStringList{QStringLiteral("Simulating Paste"), QStringLiteral("Failed to create keyDown event"),
+                           QStringLiteral("Alternative paste simulation completed")};
+    }
+    void slowKeystrokesKeepThePastesInOrder()
+    {
+        QFETCH(int, keyHoldMs);
+        QFETCH(PasteSynthesizer::Result, result);
+        QFETCH(int, fallbackMs);
+        QFETCH(QStringList, keystroke);
+        world->platform.paste.keyHoldMs = keyHoldMs;
+        world->platform.paste.nextResult = result;
+        world->platform.paste.fallbackMs = fallbackMs;
+        world->pasteEngine->pasteItem(0);
+        QTimer::singleShot(50, world->pasteEngine.get(), [this] { world->pasteEngine->pasteItem(1); });
+        waitForLine(kStartPolling);
+        const QStringList ends = {QStringLiteral("Ending Paste Operation"), QStringLiteral("Ending Paste Operation"),
+                                  kStartPolling};
+        QCOMPARE(world->console.linesWithoutTicks(), QStringList({kQuickStart, kQuickStart}) + keystroke + keystroke + ends);
+        QCOMPARE(pasted, (QStringList{"e2", "e2"}));
+        QCOMPARE(world->pasteEngine->pasteOperationCount(), 0);
+    }
+
     void pasteAndDeleteThenQuickPasteKeepsTheEntry()
     {
         world->pasteEngine->pasteAndDeleteItem(0, false);
@@ -238,8 +272,8 @@ private slots:
         QTest::addColumn<PasteSynthesizer::Result>("result");
         QTest::addColumn<std::optional<QString>>("fallbackError");
         QTest::addColumn<QStringList>("lines");
-        QTest::newRow("no event source")
-            << PasteSynthesizer::Result::NoEventSource << std::optional<QString>()
+        QTest::newRow("no XTest")
+            << PasteSynthesizer::Result::NoXTest << std::optional<QString>()
             << QStringList{QStringLiteral("Failed to create event source"), QStringLiteral("Alternative paste simulation completed")};
         QTest::newRow("no key-down, fallback fails")
             << PasteSynthesizer::Result::NoKeyDown << std::optional(QStringLiteral("xdotool is not installed"))
