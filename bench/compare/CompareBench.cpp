@@ -38,6 +38,9 @@ const QString kHistoryKey = QStringLiteral("super+shift+c");
 constexpr int kStartupRuns = 3;
 constexpr int kIdleSeconds = 60;
 constexpr int kEarlyIdleSeconds = 15;
+// CPU time is taken once start-up's leftovers are done: the thread pool's idle threads end 30 s
+// after their last job.
+constexpr int kSettleSeconds = 35;
 constexpr int kTraceSeconds = 5;
 constexpr int kCopies = 50;
 constexpr int kLargeHistory = 100000;
@@ -423,23 +426,24 @@ void CompareBench::idleAndCopies()
     // The floor of a program that wakes as often as Tallyclip's poll, idling alongside.
     QProcess ticker;
     ticker.setStandardOutputFile(QProcess::nullDevice());
+    ticker.setProcessEnvironment(m_session.environment());
     ticker.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../idle/bare_qt_ticker"), {});
     ticker.waitForStarted();
     const ProcessTree tickerTree(ticker.processId());
-    benchPause(500); // past its start-up
-    const double tickerBefore = tickerTree.cpuMs();
 
     // Both idle at the same time, in the same session, from the moment both are ready.
     BenchedApp *apps[2] = {m_tallyclip.get(), m_copyq.get()};
-    double cpuBefore[2];
-    for (int i = 0; i < 2; ++i)
-        cpuBefore[i] = apps[i]->tree().cpuMs();
     benchPause(kEarlyIdleSeconds * 1000);
     for (int i = 0; i < 2; ++i)
         m_idleMemory[i] = apps[i]->tree().memory();
     m_idleMemoryEarly = m_idleMemory[0];
     const ProcessTree::Memory copyqEarly = m_idleMemory[1];
-    benchPause((kIdleSeconds - kEarlyIdleSeconds) * 1000);
+    benchPause((kSettleSeconds - kEarlyIdleSeconds) * 1000);
+    double cpuBefore[2];
+    for (int i = 0; i < 2; ++i)
+        cpuBefore[i] = apps[i]->tree().cpuMs();
+    const double tickerBefore = tickerTree.cpuMs();
+    benchPause((kIdleSeconds - kSettleSeconds) * 1000);
     QString processes[2];
     double sharedMb[2];
     for (int i = 0; i < 2; ++i) {
@@ -474,7 +478,8 @@ void CompareBench::idleAndCopies()
                     mb(m_idleMemoryEarly.rssKb), mb(copyqEarly.rssKb));
     m_report.addRow(QStringLiteral("USS after %1 s (MiB)").arg(kEarlyIdleSeconds), QStringLiteral("1"),
                     mb(m_idleMemoryEarly.ussKb), mb(copyqEarly.ussKb));
-    m_report.addRow(QStringLiteral("CPU time over the %1 s (ms)").arg(kIdleSeconds), QStringLiteral("1"), m_idleCpuMs[0],
+    m_report.addRow(QStringLiteral("CPU time from %1 to %2 s (ms)").arg(kSettleSeconds).arg(kIdleSeconds), QStringLiteral("1"),
+                    m_idleCpuMs[0],
                     m_idleCpuMs[1], 0);
     m_report.addNote(QStringLiteral("PSS is the figure to compare: with private libraries, it counts each page of the "
                                     "app once. What may still be divided with other programs, in files not copied (the "
@@ -485,11 +490,17 @@ void CompareBench::idleAndCopies()
     m_report.addNote(QStringLiteral("CPU time: the run time of every thread of every process of the app (schedstat, in "
                                     "nanoseconds), plus what ended threads and reaped child processes used (utime+stime "
                                     "and cutime+cstime from stat, in ticks of 10 ms)."));
-    m_report.addNote(QStringLiteral("The floor of Tallyclip's poll rate: a bare Qt 6 program that only wakes every 750 ms "
-                                    "and prints one console line (bench/idle/bare_qt_ticker.cpp), idling alongside, used "
-                                    "%1 ms of CPU time over the same %2 s.")
+    m_report.addNote(QStringLiteral("CPU time is taken over the last %1 s of the idle time, from %2 s after start, when "
+                                    "start-up's leftovers are done (the thread pool's idle threads end 30 s after their "
+                                    "last job).")
+                         .arg(kIdleSeconds - kSettleSeconds)
+                         .arg(kSettleSeconds));
+    m_report.addNote(QStringLiteral("The floor of Tallyclip's poll rate: a bare Qt 6 Widgets program, connected to the "
+                                    "same X server, that only wakes every 750 ms and prints one console line "
+                                    "(bench/idle/bare_qt_ticker.cpp), idling alongside, used %1 ms of CPU time over the "
+                                    "same %2 s.")
                          .arg(ComparisonReport::figure(m_tickerCpuMs, 0))
-                         .arg(kIdleSeconds));
+                         .arg(kIdleSeconds - kSettleSeconds));
     if (changesWhileIdle > 0)
         m_report.addNote(QStringLiteral("Tallyclip saw %1 clipboard change(s) while idle; nothing was copied.").arg(changesWhileIdle));
 
@@ -1166,12 +1177,14 @@ void CompareBench::judge()
     // Tallyclip's poll is its own every 750 ms, so a program that polls at that rate is its floor.
     m_report.addTarget(QStringLiteral("Idle CPU at or below a bare Qt 6 program's polling at the same 0.75 s rate"),
                        m_idleCpuMs[0] >= 0 && m_tickerCpuMs >= 0 && m_idleCpuMs[0] <= m_tickerCpuMs,
-                       QStringLiteral("%1 vs %2 ms of CPU time in the same %3 s, side by side (bench/idle/bare_qt_ticker.cpp "
+                       QStringLiteral("%1 vs %2 ms of CPU time in the same %3 s, side by side, after %4 s of settling "
+                                      "(bench/idle/bare_qt_ticker.cpp, a Qt 6 Widgets program on the same X server, "
                                       "wakes every 750 ms and prints one console line, as Tallyclip's poll "
                                       "`PasteboardWatcher::checkForChangesInPasteboard` does); CopyQ, which sleeps until "
-                                      "the X server reports a change, %4 ms")
+                                      "the X server reports a change, %5 ms")
                            .arg(ComparisonReport::figure(m_idleCpuMs[0], 0), ComparisonReport::figure(m_tickerCpuMs, 0))
-                           .arg(kIdleSeconds)
+                           .arg(kIdleSeconds - kSettleSeconds)
+                           .arg(kSettleSeconds)
                            .arg(ComparisonReport::figure(m_idleCpuMs[1], 0)));
     const auto growth = [](qint64 large, qint64 empty) { return double(large) / double(std::max<qint64>(1, empty)) - 1; };
     const double pssGrowth = growth(m_largeHistoryMemory.pssKb, m_idleMemoryEarly.pssKb);
