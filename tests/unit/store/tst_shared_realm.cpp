@@ -1,3 +1,4 @@
+#include "NewEntry.h"
 #include "TestHome.h"
 #include "store/HistoryStore.h"
 #include "store/SharedRealm.h"
@@ -83,7 +84,7 @@ void SharedRealmTest::opensOnceAndKeepsTheStore()
     HistoryStore &store = sharedRealm();
     QCOMPARE(store.path(), m_home.historyFile());
     QCOMPARE(&sharedRealm(), &store);
-    QVERIFY(store.write([&] { store.add(ClipboardItem::create(QStringLiteral("kept"))); }));
+    QVERIFY(store.write([&] { store.add(newEntry(QStringLiteral("kept"))); }));
     QCOMPARE(sharedRealm().count(), 1);
 
     struct stat info {};
