@@ -365,7 +365,7 @@ int main(int argc, char **argv)
             resetPeak();
             figures.push_back({QStringLiteral("add one text of %1 MB (duplicate check, search key, commit)").arg(megabytes),
                                once([&] {
-                                   copy->submit(nullptr, [&text](HistoryStore &writer) {
+                                   copy->submit(nullptr, [&text](HistoryConnection &writer) {
                                        if (!writer.containsText(text))
                                            writer.add(ClipboardItem::newId(), text, kStart);
                                    });

@@ -54,7 +54,7 @@ void ClipboardIngest::handleClipboardText(const QByteArray &text)
     auto outcome = std::make_shared<StoreOutcome>();
     sharedRealm().submit(
         this,
-        [=](HistoryStore &store) { *outcome = storeClipboardText(store, appendMode, text, allowDuplicates); },
+        [=](HistoryConnection &store) { *outcome = storeClipboardText(store, appendMode, text, allowDuplicates); },
         [outcome](bool written, const QString &error) {
             if (!written) {
                 Console::line(QStringLiteral("✗ Could not save the copied text: ") + error);
@@ -68,7 +68,7 @@ void ClipboardIngest::handleClipboardText(const QByteArray &text)
         });
 }
 
-ClipboardIngest::StoreOutcome ClipboardIngest::storeClipboardText(HistoryStore &store, bool appendMode,
+ClipboardIngest::StoreOutcome ClipboardIngest::storeClipboardText(HistoryConnection &store, bool appendMode,
                                                                   const QByteArray &text, bool allowDuplicates)
 {
     if (appendMode) {

@@ -4,7 +4,7 @@
 
 #include <QObject>
 
-class HistoryStore;
+class HistoryConnection;
 class PasteEngine;
 
 // Decides what becomes of a text the watcher hands over: dropped while a
@@ -28,7 +28,7 @@ private:
         qsizetype duplicateLength = -1; // in characters, when skipped as a duplicate
     };
     // The body of ingest's write transaction, on the writer's connection.
-    static StoreOutcome storeClipboardText(HistoryStore &store, bool appendMode, const QByteArray &text,
+    static StoreOutcome storeClipboardText(HistoryConnection &store, bool appendMode, const QByteArray &text,
                                            bool allowDuplicates);
 
     const PasteEngine &m_pasteEngine;

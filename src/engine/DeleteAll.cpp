@@ -18,5 +18,5 @@ bool DeleteAll::confirmed(bool askFirst)
 
 void DeleteAll::run(HistoryStore &store, QObject *context)
 {
-    store.submit(context, [](HistoryStore &writer) { writer.removeAll(); }, &HistoryStore::reportFailedDeletion);
+    store.submit(context, [](HistoryConnection &writer) { writer.removeAll(); }, &HistoryStore::reportFailedDeletion);
 }

@@ -61,7 +61,7 @@ void HistoryCleanup::cleanupOldItems()
     auto count = std::make_shared<qint64>(0);
     sharedRealm().submit(
         this,
-        [cutoff, count](HistoryStore &store) {
+        [cutoff, count](HistoryConnection &store) {
             *count = store.countOlderThan(cutoff);
             if (*count > 0)
                 store.removeOlderThan(cutoff);

@@ -85,7 +85,7 @@ void PasteEngine::paste(qint64 index, bool ascending, bool deleteAfterPaste)
     auto item = std::make_shared<std::optional<HistoryStore::StoredText>>();
     sharedRealm().read(
         this,
-        [item, index, ascending, appendNewline](HistoryStore &store) {
+        [item, index, ascending, appendNewline](HistoryConnection &store) {
             *item = store.textAt(index, ascending ? SortOrder::Ascending : SortOrder::Descending);
             if (*item && appendNewline)
                 (*item)->text += '\n';
@@ -216,7 +216,7 @@ void PasteEngine::deletePastedItem(const QString &itemId)
     auto found = std::make_shared<bool>(false);
     sharedRealm().submit(
         this,
-        [itemId, found](HistoryStore &store) {
+        [itemId, found](HistoryConnection &store) {
             // The history window, the cleanup or delete-all may have removed it meanwhile.
             *found = store.contains(itemId);
             if (*found)

@@ -3,11 +3,6 @@
 #include <QUuid>
 #include <chrono>
 
-ClipboardItem ClipboardItem::create(const QString &text)
-{
-    return ClipboardItem{newId(), text, now()};
-}
-
 QString ClipboardItem::newId()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();

@@ -10,8 +10,6 @@ struct ClipboardItem
     QString text;
     qint64 timestamp = 0; // microseconds since the Unix epoch, UTC
 
-    // A fresh entry: new id, the given text, the current time.
-    static ClipboardItem create(const QString &text);
     static QString newId();
     static qint64 now();
 

@@ -1,7 +1,7 @@
 #include "store/HistoryWorker.h"
 
 #include "console/Console.h"
-#include "store/HistoryStore.h"
+#include "store/HistoryConnection.h"
 
 #include <chrono>
 
@@ -48,7 +48,7 @@ void HistoryWorker::run(const Open &open, std::promise<QString> &opened)
 {
     // The connection is made, used and closed on this thread alone.
     QString failure;
-    std::unique_ptr<HistoryStore> connection = open(&failure);
+    std::unique_ptr<HistoryConnection> connection = open(&failure);
     opened.set_value(failure);
     if (!connection)
         return;
@@ -97,7 +97,7 @@ void HistoryWorker::run(const Open &open, std::promise<QString> &opened)
     }
 }
 
-bool HistoryWorker::write(HistoryStore &connection, Job &job)
+bool HistoryWorker::write(HistoryConnection &connection, Job &job)
 {
     bool toldOfLock = false;
     for (;;) {

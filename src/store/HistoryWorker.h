@@ -11,7 +11,7 @@
 #include <optional>
 #include <thread>
 
-class HistoryStore;
+class HistoryConnection;
 
 // A thread with its own connection to the history that carries out the work
 // handed to it in the order it came, so the main thread never waits on a
@@ -24,8 +24,8 @@ class HistoryWorker
 {
 public:
     enum class Kind { Writer, Reader };
-    using Open = std::function<std::unique_ptr<HistoryStore>(QString *error)>;
-    using Change = std::function<void(HistoryStore &connection)>;
+    using Open = std::function<std::unique_ptr<HistoryConnection>(QString *error)>;
+    using Change = std::function<void(HistoryConnection &connection)>;
     using Done = std::function<void(bool written, const QString &error)>;
 
     // Opens the connection with open on the new thread and waits for that
@@ -65,7 +65,7 @@ private:
     // lock lasts, ahead of every later job; unless someone waits for the
     // worker to finish, when it is given up, and so are the jobs after it
     // that the lock keeps out.
-    bool write(HistoryStore &connection, Job &job);
+    bool write(HistoryConnection &connection, Job &job);
     // Queues a console line for deliver(); from the worker's thread.
     void tell(const QString &line);
 

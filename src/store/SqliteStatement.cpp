@@ -15,6 +15,16 @@ SqliteStatement::~SqliteStatement()
     sqlite3_finalize(m_stmt);
 }
 
+QString SqliteStatement::execute(sqlite3 *db, const char *sql, int *code)
+{
+    SqliteStatement statement(db, sql);
+    if (statement.run())
+        return QString();
+    if (code)
+        *code = statement.errorCode();
+    return statement.error();
+}
+
 void SqliteStatement::bind(int index, const QString &text)
 {
     bindUtf8(index, text.toUtf8());

@@ -19,6 +19,10 @@ public:
     SqliteStatement(const SqliteStatement &) = delete;
     SqliteStatement &operator=(const SqliteStatement &) = delete;
 
+    // Runs sql, which takes no parameters; empty on success, else SQLite's
+    // description (and in code, when given, its extended result code).
+    static QString execute(sqlite3 *db, const char *sql, int *code = nullptr);
+
     void bind(int index, const QString &text);
     // A text already in UTF-8; the bytes are not checked.
     void bindUtf8(int index, QByteArray utf8);

@@ -242,7 +242,7 @@ void ClipboardViewModel::requestItems()
     auto found = std::make_shared<QList<ClipboardItem>>();
     m_store.read(
         this,
-        [latest = m_latestLookup, lookup, query, order, found](HistoryStore &reader) {
+        [latest = m_latestLookup, lookup, query, order, found](HistoryConnection &reader) {
             if (*latest != lookup)
                 return;
             // Only the start of each text is read: what a row shows, and one
@@ -303,7 +303,7 @@ void ClipboardViewModel::deleteEntries(const QStringList &ids)
     // An id whose entry has already gone deletes nothing.
     m_store.submit(
         this,
-        [ids](HistoryStore &store) {
+        [ids](HistoryConnection &store) {
             for (const QString &id : ids)
                 store.remove(id);
         },

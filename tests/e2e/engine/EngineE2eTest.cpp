@@ -3,6 +3,7 @@
 #include "ConsoleCapture.h"
 #include "E2eMain.h"
 #include "E2ePrograms.h"
+#include "NewEntry.h"
 #include "TargetWindow.h"
 
 #include "engine/ClipboardIngest.h"
@@ -150,7 +151,7 @@ void EngineE2eTest::copiedTextBecomesOneEntry()
 void EngineE2eTest::ownPasteNeverBecomesAnEntry()
 {
     HistoryStore &store = sharedRealm();
-    QVERIFY(store.write([&store] { store.add(ClipboardItem::create(QStringLiteral("entry to paste"))); }));
+    QVERIFY(store.write([&store] { store.add(newEntry(QStringLiteral("entry to paste"))); }));
     m_pasteEngine->pasteItem(0);
     // The entry is read off the main thread; the paste starts once it is there.
     QTRY_VERIFY_WITH_TIMEOUT(!m_watcher->isPolling(), 5000);
@@ -166,7 +167,7 @@ void EngineE2eTest::ownPasteNeverBecomesAnEntry()
 void EngineE2eTest::copyDuringAPasteNeverBecomesAnEntry()
 {
     HistoryStore &store = sharedRealm();
-    QVERIFY(store.write([&store] { store.add(ClipboardItem::create(QStringLiteral("entry"))); }));
+    QVERIFY(store.write([&store] { store.add(newEntry(QStringLiteral("entry"))); }));
     m_pasteEngine->pasteItem(0);
     QTRY_VERIFY_WITH_TIMEOUT(!m_watcher->isPolling(), 5000);
     copyWithXclip("copied by another client during the paste");

@@ -58,7 +58,7 @@ bool HistoryFile::fill(const QStringList &texts) const
     }
     return store->write([&] {
         for (const QString &text : texts)
-            store->add(ClipboardItem::create(text));
+            store->add(ClipboardItem::newId(), text.toUtf8(), ClipboardItem::now());
     });
 }
 

@@ -1,7 +1,7 @@
 #include "ActionFixture.h"
 
+#include "NewEntry.h"
 #include "engine/HotKeyName.h"
-#include "store/ClipboardItem.h"
 
 #include <QTest>
 
@@ -19,7 +19,7 @@ void ActionFixture::addEntries(const QStringList &texts)
 {
     store->write([&] {
         for (const QString &text : texts)
-            store->add(ClipboardItem::create(text));
+            store->add(newEntry(text));
     });
     // The history view lists them again before the test goes on.
     store->waitForWrites();

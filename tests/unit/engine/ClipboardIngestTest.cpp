@@ -236,7 +236,13 @@ private slots:
                               QStringLiteral("✗ Could not save the copied text: disk refused the change")}));
         QCOMPARE(world->texts(), QStringList{QStringLiteral("A")});
         // The store is usable afterwards: the failed write was rolled back.
-        QVERIFY(!world->store->inWriteTransaction());
+        bool written = false;
+        world->store->submit(
+            world->store.get(), [](HistoryConnection &writer) { writer.removeAll(); },
+            [&written](bool done, const QString &) { written = done; });
+        world->store->waitForWrites();
+        QVERIFY(written);
+        QCOMPARE(world->texts(), QStringList());
     }
 
 private:

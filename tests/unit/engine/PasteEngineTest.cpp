@@ -149,7 +149,7 @@ private slots:
         // The history window deletes the same entry before the paste ends.
         waitForLine(QStringLiteral("simulating paste"));
         const QString newest = world->store->itemAt(0, SortOrder::Descending)->id;
-        const auto removeNewest = [newest](HistoryStore &store) { store.remove(newest); };
+        const auto removeNewest = [newest](HistoryConnection &store) { store.remove(newest); };
         if (throughWriter) {
             world->store->submit(nullptr, removeNewest);
         } else {

@@ -29,6 +29,15 @@ ClipboardItem itemWith(const QString &text, qint64 timestamp)
     return ClipboardItem{ClipboardItem::newId(), text, timestamp};
 }
 
+// The entry with the given id, read as a list of the whole history reads it.
+std::optional<ClipboardItem> findById(const HistoryConnection &history, const QString &id)
+{
+    const QList<ClipboardItem> items = history.search(QString(), SortOrder::Ascending, -1);
+    const auto found =
+        std::find_if(items.begin(), items.end(), [&](const ClipboardItem &item) { return item.id == id; });
+    return found == items.end() ? std::nullopt : std::optional<ClipboardItem>(*found);
+}
+
 QStringList textsOf(const QList<ClipboardItem> &items)
 {
     QStringList texts;
@@ -71,35 +80,41 @@ QMap<QString, QByteArray> snapshot(const QString &folder)
     return files;
 }
 
+// The helpers that make fixtures return whether they could, for the test
+// to check, and say why not in a warning.
+bool orWarn(bool done, const QString &why)
+{
+    if (!done)
+        qWarning("%s", qPrintable(why));
+    return done;
+}
+
 // Fixtures are made with plain SQLite, the way another program would.
-void runSql(const QString &path, const char *sql)
+bool runSql(const QString &path, const char *sql)
 {
     sqlite3 *db = nullptr;
-    QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    int status = sqlite3_open(QFile::encodeName(path).constData(), &db);
     // The store's writer may be in a transaction of its own just now.
     sqlite3_busy_timeout(db, 5000);
-    char *message = nullptr;
-    const int status = sqlite3_exec(db, sql, nullptr, nullptr, &message);
-    const QString description = QString::fromUtf8(message ? message : "");
-    sqlite3_free(message);
+    if (status == SQLITE_OK)
+        status = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    const QString description = QString::fromUtf8(sqlite3_errmsg(db));
     sqlite3_close(db);
-    QVERIFY2(status == SQLITE_OK, qPrintable(description));
+    return orWarn(status == SQLITE_OK, description);
 }
 
-void writeBytes(const QString &path, const QByteArray &bytes, qint64 offset = 0)
+bool writeBytes(const QString &path, const QByteArray &bytes, qint64 offset = 0)
 {
     QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadWrite));
-    QVERIFY(file.seek(offset));
-    QCOMPARE(file.write(bytes), bytes.size());
+    const bool written = file.open(QIODevice::ReadWrite) && file.seek(offset) && file.write(bytes) == bytes.size();
+    return orWarn(written, path + QStringLiteral(": ") + file.errorString());
 }
 
-void makeHistory(const QString &path)
+bool makeHistory(const QString &path)
 {
     QString error;
     std::unique_ptr<HistoryStore> store = HistoryStore::open(path, &error);
-    QVERIFY2(store, qPrintable(error));
-    QVERIFY(store->write([&] { store->add(itemWith(QStringLiteral("kept"), 1)); }));
+    return orWarn(store && store->write([&] { store->add(itemWith(QStringLiteral("kept"), 1)); }, &error), error);
 }
 
 // The search form of a text as the release before made it, with Qt's normalization.
@@ -134,12 +149,15 @@ QString wholeTextKey(const QString &text)
 }
 
 // Inserts items with plain SQL, each with the key `key` makes of its text.
-void insertItems(sqlite3 *db, const QList<ClipboardItem> &items, QString (*key)(const QString &))
+bool insertItems(sqlite3 *db, const QList<ClipboardItem> &items, QString (*key)(const QString &))
 {
     sqlite3_stmt *insert = nullptr;
-    QCOMPARE(sqlite3_prepare_v2(db, "INSERT INTO ClipboardItem VALUES (?1, ?2, ?3, ?4, ?5)", -1, &insert, nullptr),
-             SQLITE_OK);
+    bool inserted =
+        sqlite3_prepare_v2(db, "INSERT INTO ClipboardItem VALUES (?1, ?2, ?3, ?4, ?5)", -1, &insert, nullptr)
+        == SQLITE_OK;
     for (const ClipboardItem &item : items) {
+        if (!inserted)
+            break;
         const QByteArray id = item.id.toUtf8();
         const QByteArray text = item.text.toUtf8();
         const QByteArray itemKey = key(item.text).toUtf8();
@@ -149,9 +167,10 @@ void insertItems(sqlite3 *db, const QList<ClipboardItem> &items, QString (*key)(
         sqlite3_bind_int64(insert, 3, item.timestamp);
         sqlite3_bind_text(insert, 4, itemKey.constData(), int(itemKey.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int64(insert, 5, textHash(item.text));
-        QCOMPARE(sqlite3_step(insert), SQLITE_DONE);
+        inserted = sqlite3_step(insert) == SQLITE_DONE;
     }
     sqlite3_finalize(insert);
+    return inserted;
 }
 
 // One number read with plain SQL, as the sqlite3 shell reads it.
@@ -167,47 +186,6 @@ qint64 sqlNumber(const QString &path, const char *sql)
     return number;
 }
 
-// A history file as the release before this one wrote it: long keys in
-// their rows, the index fed by plain-SQL triggers.
-void makeReleaseBefore(const QString &path, const QList<ClipboardItem> &items)
-{
-    sqlite3 *db = nullptr;
-    QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-    const char *schema =
-        "PRAGMA page_size=16384; PRAGMA journal_mode=WAL; BEGIN;"
-        "CREATE TABLE ClipboardItem (id TEXT PRIMARY KEY NOT NULL, text TEXT NOT NULL, "
-        "timestamp INTEGER NOT NULL, search_key TEXT NOT NULL, text_hash INTEGER NOT NULL);"
-        "CREATE INDEX ClipboardItem_timestamp ON ClipboardItem (timestamp);"
-        "CREATE INDEX ClipboardItem_text_hash ON ClipboardItem (text_hash);"
-        "CREATE INDEX ClipboardItem_unindexed_key ON ClipboardItem (timestamp) "
-        "WHERE length(CAST(search_key AS BLOB)) > 16384 OR instr(search_key, char(0));"
-        "CREATE VIRTUAL TABLE ClipboardItem_search USING fts5("
-        "search_key, content='', columnsize=0, tokenize='trigram case_sensitive 1');"
-        "CREATE TABLE ClipboardItem_rekey (item INTEGER PRIMARY KEY);"
-        "CREATE TRIGGER ClipboardItem_search_insert AFTER INSERT ON ClipboardItem BEGIN "
-        "INSERT INTO ClipboardItem_search (rowid, search_key) VALUES (new.rowid, "
-        "CASE WHEN length(CAST(new.search_key AS BLOB)) > 16384 OR instr(new.search_key, char(0)) THEN '' "
-        "ELSE new.search_key || char(65533, 65533) END); END;"
-        "CREATE TRIGGER ClipboardItem_search_delete AFTER DELETE ON ClipboardItem BEGIN "
-        "INSERT INTO ClipboardItem_search (ClipboardItem_search, rowid, search_key) VALUES ('delete', old.rowid, "
-        "CASE WHEN length(CAST(old.search_key AS BLOB)) > 16384 OR instr(old.search_key, char(0)) THEN '' "
-        "ELSE old.search_key || char(65533, 65533) END); END;"
-        "CREATE TRIGGER ClipboardItem_search_update AFTER UPDATE OF search_key ON ClipboardItem BEGIN "
-        "INSERT INTO ClipboardItem_search (ClipboardItem_search, rowid, search_key) VALUES ('delete', old.rowid, "
-        "CASE WHEN length(CAST(old.search_key AS BLOB)) > 16384 OR instr(old.search_key, char(0)) THEN '' "
-        "ELSE old.search_key || char(65533, 65533) END); "
-        "INSERT INTO ClipboardItem_search (rowid, search_key) VALUES (new.rowid, "
-        "CASE WHEN length(CAST(new.search_key AS BLOB)) > 16384 OR instr(new.search_key, char(0)) THEN '' "
-        "ELSE new.search_key || char(65533, 65533) END); END;"
-        "CREATE TRIGGER ClipboardItem_text_changed AFTER UPDATE OF text ON ClipboardItem "
-        "WHEN new.text_hash IS old.text_hash BEGIN "
-        "INSERT OR IGNORE INTO ClipboardItem_rekey (item) VALUES (new.rowid); END;";
-    QCOMPARE(sqlite3_exec(db, schema, nullptr, nullptr, nullptr), SQLITE_OK);
-    insertItems(db, items, wholeTextKey);
-    QCOMPARE(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
-    QCOMPARE(sqlite3_close(db), SQLITE_OK);
-}
-
 // index_text() as the release before defined it: nothing for a key of more
 // than 16384 bytes, each NUL as U+FFFD.
 void previousIndexText(sqlite3_context *context, int, sqlite3_value **arguments)
@@ -219,36 +197,82 @@ void previousIndexText(sqlite3_context *context, int, sqlite3_value **arguments)
     sqlite3_result_text64(context, key.constData(), sqlite3_uint64(key.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
-// A history file as the release before wrote it, holding items in order.
-void makePreviousRelease(const QString &path, const QList<ClipboardItem> &items)
+// How the files of both releases before this one begin: the table and the
+// indexes they had alike, in a transaction.
+const QByteArray kEarlierReleasesTable =
+    "PRAGMA page_size=16384; PRAGMA journal_mode=WAL; BEGIN;"
+    "CREATE TABLE ClipboardItem (id TEXT PRIMARY KEY NOT NULL, text TEXT NOT NULL, "
+    "timestamp INTEGER NOT NULL, search_key TEXT NOT NULL, text_hash INTEGER NOT NULL);"
+    "CREATE INDEX ClipboardItem_timestamp ON ClipboardItem (timestamp);"
+    "CREATE INDEX ClipboardItem_text_hash ON ClipboardItem (text_hash);";
+
+// A history file as an earlier release wrote it: its schema, which begins
+// a transaction, then items with the keys `key` makes, committed.
+bool writeRelease(const QString &path, const QByteArray &schema, const QList<ClipboardItem> &items,
+                  QString (*key)(const QString &))
 {
     sqlite3 *db = nullptr;
-    QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-    QCOMPARE(sqlite3_create_function_v2(db, "index_text", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                        previousIndexText, nullptr, nullptr, nullptr),
-             SQLITE_OK);
-    const char *schema =
-        "PRAGMA page_size=16384; PRAGMA journal_mode=WAL; BEGIN;"
-        "CREATE TABLE ClipboardItem (id TEXT PRIMARY KEY NOT NULL, text TEXT NOT NULL, "
-        "timestamp INTEGER NOT NULL, search_key TEXT NOT NULL, text_hash INTEGER NOT NULL);"
-        "CREATE INDEX ClipboardItem_timestamp ON ClipboardItem (timestamp);"
-        "CREATE INDEX ClipboardItem_text_hash ON ClipboardItem (text_hash);"
-        "CREATE INDEX ClipboardItem_long_key ON ClipboardItem (timestamp) WHERE length(CAST(search_key AS BLOB)) > 16384;"
-        "CREATE VIRTUAL TABLE ClipboardItem_search USING fts5("
-        "search_key, content='', columnsize=0, tokenize='trigram case_sensitive 1');"
-        "CREATE TRIGGER ClipboardItem_search_insert AFTER INSERT ON ClipboardItem BEGIN "
-        "INSERT INTO ClipboardItem_search (rowid, search_key) VALUES (new.rowid, index_text(new.search_key)); END;"
-        "CREATE TRIGGER ClipboardItem_search_delete AFTER DELETE ON ClipboardItem BEGIN "
-        "INSERT INTO ClipboardItem_search (ClipboardItem_search, rowid, search_key) "
-        "VALUES ('delete', old.rowid, index_text(old.search_key)); END;"
-        "CREATE TRIGGER ClipboardItem_search_update AFTER UPDATE OF search_key ON ClipboardItem BEGIN "
-        "INSERT INTO ClipboardItem_search (ClipboardItem_search, rowid, search_key) "
-        "VALUES ('delete', old.rowid, index_text(old.search_key)); "
-        "INSERT INTO ClipboardItem_search (rowid, search_key) VALUES (new.rowid, index_text(new.search_key)); END;";
-    QCOMPARE(sqlite3_exec(db, schema, nullptr, nullptr, nullptr), SQLITE_OK);
-    insertItems(db, items, previousSearchKey);
-    QCOMPARE(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
-    QCOMPARE(sqlite3_close(db), SQLITE_OK);
+    const bool written =
+        sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK
+        && sqlite3_create_function_v2(db, "index_text", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                      previousIndexText, nullptr, nullptr, nullptr)
+            == SQLITE_OK
+        && sqlite3_exec(db, schema.constData(), nullptr, nullptr, nullptr) == SQLITE_OK && insertItems(db, items, key)
+        && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    const QString description = QString::fromUtf8(sqlite3_errmsg(db));
+    const bool closed = sqlite3_close(db) == SQLITE_OK;
+    return orWarn(written && closed, description);
+}
+
+// A history file as the release before this one wrote it: long keys in
+// their rows, the index fed by plain-SQL triggers.
+bool makeReleaseBefore(const QString &path, const QList<ClipboardItem> &items)
+{
+    const QByteArray schema = kEarlierReleasesTable
+        + "CREATE INDEX ClipboardItem_unindexed_key ON ClipboardItem (timestamp) "
+          "WHERE length(CAST(search_key AS BLOB)) > 16384 OR instr(search_key, char(0));"
+          "CREATE VIRTUAL TABLE ClipboardItem_search USING fts5("
+          "search_key, content='', columnsize=0, tokenize='trigram case_sensitive 1');"
+          "CREATE TABLE ClipboardItem_rekey (item INTEGER PRIMARY KEY);"
+          "CREATE TRIGGER ClipboardItem_search_insert AFTER INSERT ON ClipboardItem BEGIN "
+          "INSERT INTO ClipboardItem_search (rowid, search_key) VALUES (new.rowid, "
+          "CASE WHEN length(CAST(new.search_key AS BLOB)) > 16384 OR instr(new.search_key, char(0)) THEN '' "
+          "ELSE new.search_key || char(65533, 65533) END); END;"
+          "CREATE TRIGGER ClipboardItem_search_delete AFTER DELETE ON ClipboardItem BEGIN "
+          "INSERT INTO ClipboardItem_search (ClipboardItem_search, rowid, search_key) VALUES ('delete', old.rowid, "
+          "CASE WHEN length(CAST(old.search_key AS BLOB)) > 16384 OR instr(old.search_key, char(0)) THEN '' "
+          "ELSE old.search_key || char(65533, 65533) END); END;"
+          "CREATE TRIGGER ClipboardItem_search_update AFTER UPDATE OF search_key ON ClipboardItem BEGIN "
+          "INSERT INTO ClipboardItem_search (ClipboardItem_search, rowid, search_key) VALUES ('delete', old.rowid, "
+          "CASE WHEN length(CAST(old.search_key AS BLOB)) > 16384 OR instr(old.search_key, char(0)) THEN '' "
+          "ELSE old.search_key || char(65533, 65533) END); "
+          "INSERT INTO ClipboardItem_search (rowid, search_key) VALUES (new.rowid, "
+          "CASE WHEN length(CAST(new.search_key AS BLOB)) > 16384 OR instr(new.search_key, char(0)) THEN '' "
+          "ELSE new.search_key || char(65533, 65533) END); END;"
+          "CREATE TRIGGER ClipboardItem_text_changed AFTER UPDATE OF text ON ClipboardItem "
+          "WHEN new.text_hash IS old.text_hash BEGIN "
+          "INSERT OR IGNORE INTO ClipboardItem_rekey (item) VALUES (new.rowid); END;";
+    return writeRelease(path, schema, items, wholeTextKey);
+}
+
+// A history file as the release before that wrote it, holding items in order.
+bool makePreviousRelease(const QString &path, const QList<ClipboardItem> &items)
+{
+    const QByteArray schema = kEarlierReleasesTable
+        + "CREATE INDEX ClipboardItem_long_key ON ClipboardItem (timestamp) "
+          "WHERE length(CAST(search_key AS BLOB)) > 16384;"
+          "CREATE VIRTUAL TABLE ClipboardItem_search USING fts5("
+          "search_key, content='', columnsize=0, tokenize='trigram case_sensitive 1');"
+          "CREATE TRIGGER ClipboardItem_search_insert AFTER INSERT ON ClipboardItem BEGIN "
+          "INSERT INTO ClipboardItem_search (rowid, search_key) VALUES (new.rowid, index_text(new.search_key)); END;"
+          "CREATE TRIGGER ClipboardItem_search_delete AFTER DELETE ON ClipboardItem BEGIN "
+          "INSERT INTO ClipboardItem_search (ClipboardItem_search, rowid, search_key) "
+          "VALUES ('delete', old.rowid, index_text(old.search_key)); END;"
+          "CREATE TRIGGER ClipboardItem_search_update AFTER UPDATE OF search_key ON ClipboardItem BEGIN "
+          "INSERT INTO ClipboardItem_search (ClipboardItem_search, rowid, search_key) "
+          "VALUES ('delete', old.rowid, index_text(old.search_key)); "
+          "INSERT INTO ClipboardItem_search (rowid, search_key) VALUES (new.rowid, index_text(new.search_key)); END;";
+    return writeRelease(path, schema, items, previousSearchKey);
 }
 
 // Every object of a file's schema with its text, by name.
@@ -284,7 +308,7 @@ enum class Fixture {
     PreviousReleaseWithExtraTable,
 };
 
-void makeFixture(Fixture fixture, const QString &path)
+bool makeFixture(Fixture fixture, const QString &path)
 {
     switch (fixture) {
     case Fixture::Garbage: {
@@ -292,72 +316,56 @@ void makeFixture(Fixture fixture, const QString &path)
         QRandomGenerator random(7);
         for (char &byte : bytes)
             byte = char(random.bounded(256));
-        writeBytes(path, bytes);
-        break;
+        return writeBytes(path, bytes);
     }
     case Fixture::PreviousSchema:
         // The history as it was before the search index.
-        runSql(path, "CREATE TABLE ClipboardItem (id TEXT PRIMARY KEY NOT NULL, text TEXT NOT NULL, "
-                     "timestamp INTEGER NOT NULL, search_key TEXT NOT NULL);"
-                     "CREATE INDEX ClipboardItem_timestamp ON ClipboardItem (timestamp);"
-                     "INSERT INTO ClipboardItem VALUES ('A', 'hello', 1, 'hello');");
-        break;
+        return runSql(path, "CREATE TABLE ClipboardItem (id TEXT PRIMARY KEY NOT NULL, text TEXT NOT NULL, "
+                            "timestamp INTEGER NOT NULL, search_key TEXT NOT NULL);"
+                            "CREATE INDEX ClipboardItem_timestamp ON ClipboardItem (timestamp);"
+                            "INSERT INTO ClipboardItem VALUES ('A', 'hello', 1, 'hello');");
     case Fixture::MissingTrigger:
-        makeHistory(path);
-        runSql(path, "DROP TRIGGER ClipboardItem_search_delete");
-        break;
+        return makeHistory(path) && runSql(path, "DROP TRIGGER ClipboardItem_search_delete");
     case Fixture::ForeignTrigger:
-        makeHistory(path);
-        runSql(path, "CREATE TRIGGER audit AFTER DELETE ON ClipboardItem BEGIN SELECT 1; END");
-        break;
+        return makeHistory(path)
+            && runSql(path, "CREATE TRIGGER audit AFTER DELETE ON ClipboardItem BEGIN SELECT 1; END");
     case Fixture::TextFile:
-        writeBytes(path, "These are my notes, not a database.\n");
-        break;
+        return writeBytes(path, "These are my notes, not a database.\n");
     case Fixture::DamagedHeader:
-        makeHistory(path);
-        writeBytes(path, "Not SQLite here\0", 0);
-        break;
+        return makeHistory(path) && writeBytes(path, "Not SQLite here\0", 0);
     case Fixture::DamagedSchemaPage:
-        makeHistory(path);
-        writeBytes(path, QByteArray(3996, '\xff'), 100);
-        break;
+        return makeHistory(path) && writeBytes(path, QByteArray(3996, '\xff'), 100);
     case Fixture::ForeignTable:
-        runSql(path, "PRAGMA journal_mode=WAL; CREATE TABLE notes (body TEXT); INSERT INTO notes VALUES ('x');");
-        break;
+        return runSql(path, "PRAGMA journal_mode=WAL; CREATE TABLE notes (body TEXT); INSERT INTO notes VALUES ('x');");
     case Fixture::ForeignColumns:
-        runSql(path, "CREATE TABLE ClipboardItem (id TEXT PRIMARY KEY, text TEXT, timestamp REAL);"
-                     "INSERT INTO ClipboardItem VALUES ('A', 'hello', 1.5);");
-        break;
+        return runSql(path, "CREATE TABLE ClipboardItem (id TEXT PRIMARY KEY, text TEXT, timestamp REAL);"
+                            "INSERT INTO ClipboardItem VALUES ('A', 'hello', 1.5);");
     case Fixture::ExtraTable:
-        makeHistory(path);
-        runSql(path, "CREATE TABLE extra (x)");
-        break;
+        return makeHistory(path) && runSql(path, "CREATE TABLE extra (x)");
     case Fixture::OtherSchemaVersion:
-        makeHistory(path);
-        runSql(path, "PRAGMA user_version=3");
-        break;
+        return makeHistory(path) && runSql(path, "PRAGMA user_version=3");
     case Fixture::PreviousReleaseWithExtraTable:
-        makePreviousRelease(path, {itemWith(QStringLiteral("kept"), 1)});
-        runSql(path, "CREATE TABLE extra (x)");
-        break;
+        return makePreviousRelease(path, {itemWith(QStringLiteral("kept"), 1)})
+            && runSql(path, "CREATE TABLE extra (x)");
     case Fixture::ForeignWithPendingLog: {
         // Copies taken while the writer is still open: the table exists only
         // in the log, as after a crash. A checkpoint would move it into the file.
         const QString source = path + QStringLiteral(".source");
         sqlite3 *db = nullptr;
-        QCOMPARE(sqlite3_open(QFile::encodeName(source).constData(), &db), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(db, "PRAGMA journal_mode=WAL; CREATE TABLE notes (body TEXT);"
-                                  "INSERT INTO notes VALUES ('x');",
-                              nullptr, nullptr, nullptr),
-                 SQLITE_OK);
-        const bool copied = QFile::copy(source, path) && QFile::copy(source + QStringLiteral("-wal"), path + QStringLiteral("-wal"));
+        const bool written = sqlite3_open(QFile::encodeName(source).constData(), &db) == SQLITE_OK
+            && sqlite3_exec(db, "PRAGMA journal_mode=WAL; CREATE TABLE notes (body TEXT);"
+                                "INSERT INTO notes VALUES ('x');",
+                            nullptr, nullptr, nullptr)
+                == SQLITE_OK;
+        const bool copied = written && QFile::copy(source, path)
+            && QFile::copy(source + QStringLiteral("-wal"), path + QStringLiteral("-wal"));
         sqlite3_close(db);
         QFile::remove(source);
-        QVERIFY(copied);
-        QVERIFY(QFileInfo(path + QStringLiteral("-wal")).size() > 0);
-        break;
+        return orWarn(copied && QFileInfo(path + QStringLiteral("-wal")).size() > 0,
+                      QStringLiteral("no copy with a pending log"));
     }
     }
+    return false;
 }
 
 // Another program's write transaction on the history, as the sqlite3 shell
@@ -472,8 +480,12 @@ private:
     QString m_path;
     std::unique_ptr<HistoryStore> m_store;
 
-    void addAll(const QList<ClipboardItem> &items);
-    void compareWithScan(const QStringList &queries);
+    // Adds the items in one write; false, with a warning saying why, when it fails.
+    bool addAll(const QList<ClipboardItem> &items);
+    // Where the searches for each query, in both orders and for the newest
+    // alone, find other than a scan of the current history: none when every
+    // search finds what the scan finds.
+    QStringList differencesFromScan(const QStringList &queries);
     // Queues adding text on the writer; its outcome goes to outcomes, as the
     // text or "failed: " and the error.
     void submitAdd(const QString &text, QStringList *outcomes);
@@ -497,34 +509,43 @@ void HistoryStoreTest::cleanup()
     m_dir.reset();
 }
 
-void HistoryStoreTest::addAll(const QList<ClipboardItem> &items)
+bool HistoryStoreTest::addAll(const QList<ClipboardItem> &items)
 {
     QString error;
     const bool written = m_store->write([&] {
         for (const ClipboardItem &item : items)
             m_store->add(item);
     }, &error);
-    QVERIFY2(written, qPrintable(error));
+    return orWarn(written, error);
 }
 
-// Every query finds, in both orders, what a scan of the current history finds.
-void HistoryStoreTest::compareWithScan(const QStringList &queries)
+QStringList HistoryStoreTest::differencesFromScan(const QStringList &queries)
 {
     const QList<ClipboardItem> all = m_store->search(QString(), SortOrder::Ascending, -1);
+    QStringList differences;
+    const auto compare = [&](const QString &query, const char *how, const QStringList &found,
+                             const QStringList &expected) {
+        if (found != expected)
+            differences.append(QStringLiteral("\"%1\" %2: the search finds other texts than the scan (%3, the scan %4)")
+                                   .arg(query.left(40), QLatin1String(how))
+                                   .arg(found.size())
+                                   .arg(expected.size()));
+    };
     for (const QString &query : queries) {
         const QStringList expected = scanned(all, query);
         QStringList descending = expected;
         std::reverse(descending.begin(), descending.end());
-        QCOMPARE(textsOf(m_store->search(query, SortOrder::Ascending, -1)), expected);
-        QCOMPARE(textsOf(m_store->search(query, SortOrder::Descending, -1)), descending);
-        QCOMPARE(textsOf(m_store->search(query, SortOrder::Descending, 1)), descending.mid(0, 1));
+        compare(query, "oldest first", textsOf(m_store->search(query, SortOrder::Ascending, -1)), expected);
+        compare(query, "newest first", textsOf(m_store->search(query, SortOrder::Descending, -1)), descending);
+        compare(query, "newest", textsOf(m_store->search(query, SortOrder::Descending, 1)), descending.mid(0, 1));
     }
+    return differences;
 }
 
 void HistoryStoreTest::createdItem()
 {
     const qint64 before = QDateTime::currentMSecsSinceEpoch() * 1000;
-    const ClipboardItem item = ClipboardItem::create(QStringLiteral("copied"));
+    const ClipboardItem item{ClipboardItem::newId(), QStringLiteral("copied"), ClipboardItem::now()};
     const qint64 after = (QDateTime::currentMSecsSinceEpoch() + 1) * 1000;
 
     QCOMPARE(item.text, QStringLiteral("copied"));
@@ -532,16 +553,16 @@ void HistoryStoreTest::createdItem()
     static const QRegularExpression canonical(QStringLiteral("^[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$"));
     QVERIFY2(canonical.match(item.id).hasMatch(), qPrintable(item.id));
     QVERIFY(!QUuid::fromString(item.id).isNull());
-    QVERIFY(ClipboardItem::create(QStringLiteral("copied")).id != item.id);
+    QVERIFY(ClipboardItem::newId() != item.id);
 }
 
 void HistoryStoreTest::addAndFind()
 {
     const ClipboardItem item = itemWith(QStringLiteral("first"), 100);
-    addAll({item});
+    QVERIFY(addAll({item}));
     QCOMPARE(m_store->count(), 1);
-    QCOMPARE(m_store->findById(item.id), item);
-    QVERIFY(!m_store->findById(ClipboardItem::newId()));
+    QCOMPARE(findById(*m_store, item.id), item);
+    QVERIFY(!findById(*m_store, ClipboardItem::newId()));
 }
 
 void HistoryStoreTest::duplicateIdFailsTheWholeWrite()
@@ -561,10 +582,10 @@ void HistoryStoreTest::duplicateIdFailsTheWholeWrite()
 void HistoryStoreTest::update()
 {
     const ClipboardItem item = itemWith(QStringLiteral("alpha"), 100);
-    addAll({item, itemWith(QStringLiteral("beta"), 200)});
+    QVERIFY(addAll({item, itemWith(QStringLiteral("beta"), 200)}));
     QVERIFY(m_store->write([&] { m_store->update(item.id, QStringLiteral("alpha\nGamma"), 300); }));
 
-    QCOMPARE(m_store->findById(item.id), (ClipboardItem{item.id, QStringLiteral("alpha\nGamma"), 300}));
+    QCOMPARE(findById(*m_store, item.id), (ClipboardItem{item.id, QStringLiteral("alpha\nGamma"), 300}));
     QCOMPARE(m_store->itemAt(0, SortOrder::Descending)->id, item.id);
     // The search column follows the text.
     QCOMPARE(textsOf(m_store->search(QStringLiteral("gamma"), SortOrder::Descending, 15)),
@@ -575,18 +596,18 @@ void HistoryStoreTest::remove()
 {
     const ClipboardItem first = itemWith(QStringLiteral("same"), 100);
     const ClipboardItem second = itemWith(QStringLiteral("same"), 200);
-    addAll({first, second});
+    QVERIFY(addAll({first, second}));
     QVERIFY(m_store->write([&] { m_store->remove(first.id); }));
     QCOMPARE(m_store->count(), 1);
-    QVERIFY(!m_store->findById(first.id));
-    QCOMPARE(m_store->findById(second.id), second);
+    QVERIFY(!findById(*m_store, first.id));
+    QCOMPARE(findById(*m_store, second.id), second);
 }
 
 void HistoryStoreTest::removeOlderThanKeepsTheCutoff()
 {
     const qint64 cutoff = 1'000'000;
-    addAll({itemWith(QStringLiteral("older"), cutoff - 1), itemWith(QStringLiteral("at"), cutoff),
-            itemWith(QStringLiteral("newer"), cutoff + 1)});
+    QVERIFY(addAll({itemWith(QStringLiteral("older"), cutoff - 1), itemWith(QStringLiteral("at"), cutoff),
+                    itemWith(QStringLiteral("newer"), cutoff + 1)}));
     QCOMPARE(m_store->countOlderThan(cutoff), 1);
     QVERIFY(m_store->write([&] { m_store->removeOlderThan(cutoff); }));
     QCOMPARE(textsOf(m_store->search(QString(), SortOrder::Ascending, -1)),
@@ -596,7 +617,7 @@ void HistoryStoreTest::removeOlderThanKeepsTheCutoff()
 
 void HistoryStoreTest::removeAll()
 {
-    addAll({itemWith(QStringLiteral("a"), 1), itemWith(QStringLiteral("b"), 2)});
+    QVERIFY(addAll({itemWith(QStringLiteral("a"), 1), itemWith(QStringLiteral("b"), 2)}));
     QVERIFY(m_store->write([&] { m_store->removeAll(); }));
     QCOMPARE(m_store->count(), 0);
     QVERIFY(!m_store->itemAt(0, SortOrder::Descending));
@@ -610,8 +631,8 @@ void HistoryStoreTest::removeAll()
 void HistoryStoreTest::itemAtBothOrders()
 {
     // Added out of time order, so insertion order alone would be wrong.
-    addAll({itemWith(QStringLiteral("middle"), 200), itemWith(QStringLiteral("oldest"), 100),
-            itemWith(QStringLiteral("newest"), 300)});
+    QVERIFY(addAll({itemWith(QStringLiteral("middle"), 200), itemWith(QStringLiteral("oldest"), 100),
+                    itemWith(QStringLiteral("newest"), 300)}));
     QCOMPARE(m_store->itemAt(0, SortOrder::Ascending)->text, QStringLiteral("oldest"));
     QCOMPARE(m_store->itemAt(2, SortOrder::Ascending)->text, QStringLiteral("newest"));
     QCOMPARE(m_store->itemAt(0, SortOrder::Descending)->text, QStringLiteral("newest"));
@@ -623,10 +644,10 @@ void HistoryStoreTest::itemAtBothOrders()
 void HistoryStoreTest::tiesBreakByInsertionOrder()
 {
     // Ids in reverse of insertion order, so ordering by id would show.
-    addAll({ClipboardItem{QStringLiteral("C"), QStringLiteral("first"), 500},
-            ClipboardItem{QStringLiteral("B"), QStringLiteral("second"), 500},
-            ClipboardItem{QStringLiteral("Z"), QStringLiteral("earlier"), 400},
-            ClipboardItem{QStringLiteral("A"), QStringLiteral("third"), 500}});
+    QVERIFY(addAll({ClipboardItem{QStringLiteral("C"), QStringLiteral("first"), 500},
+                    ClipboardItem{QStringLiteral("B"), QStringLiteral("second"), 500},
+                    ClipboardItem{QStringLiteral("Z"), QStringLiteral("earlier"), 400},
+                    ClipboardItem{QStringLiteral("A"), QStringLiteral("third"), 500}}));
     const QStringList ascending{QStringLiteral("earlier"), QStringLiteral("first"), QStringLiteral("second"),
                                 QStringLiteral("third")};
     QStringList descending = ascending;
@@ -660,8 +681,8 @@ void HistoryStoreTest::containsText()
 {
     QFETCH(QString, query);
     QFETCH(bool, found);
-    addAll({itemWith(QStringLiteral("Hello World"), 1), itemWith(QStringLiteral("caf\u00e9"), 2),
-            itemWith(QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b"), 3)});
+    QVERIFY(addAll({itemWith(QStringLiteral("Hello World"), 1), itemWith(QStringLiteral("caf\u00e9"), 2),
+                    itemWith(QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b"), 3)}));
     QCOMPARE(m_store->containsText(query), found);
 }
 
@@ -712,7 +733,7 @@ void HistoryStoreTest::search()
                                           QStringLiteral("before") + QChar(u'\0') + QStringLiteral("after")};
     for (int i = 0; i < texts.size(); ++i)
         items.append(itemWith(texts[i], 100 + i));
-    addAll(items);
+    QVERIFY(addAll(items));
 
     QCOMPARE(textsOf(m_store->search(query, SortOrder::Descending, -1)), expected);
     std::reverse(expected.begin(), expected.end());
@@ -726,7 +747,7 @@ void HistoryStoreTest::searchLimitAndOrder()
         items.append(itemWith(QStringLiteral("match %1").arg(i), 1000 + i));
         items.append(itemWith(QStringLiteral("other %1").arg(i), 1000 + i));
     }
-    addAll(items);
+    QVERIFY(addAll(items));
 
     const QList<ClipboardItem> newest = m_store->search(QStringLiteral("MATCH"), SortOrder::Descending, 15);
     QCOMPARE(newest.size(), 15);
@@ -767,7 +788,8 @@ void HistoryStoreTest::searchReadsOnlyTheStartOfTexts()
     QFETCH(QString, text);
     QFETCH(qsizetype, textLimit);
 
-    addAll({itemWith(QStringLiteral("older word"), 100), itemWith(text, 200), itemWith(QStringLiteral("newer"), 300)});
+    QVERIFY(addAll(
+        {itemWith(QStringLiteral("older word"), 100), itemWith(text, 200), itemWith(QStringLiteral("newer"), 300)}));
     for (const QString &query : {QString(), QStringLiteral("word"), QStringLiteral("wo")}) {
         for (const SortOrder order : {SortOrder::Descending, SortOrder::Ascending}) {
             const QList<ClipboardItem> whole = m_store->search(query, order, -1);
@@ -849,8 +871,8 @@ void HistoryStoreTest::searchFindsWhatAScanFinds()
     QList<ClipboardItem> items;
     for (int i = 0; i < texts.size(); ++i)
         items.append(itemWith(texts[i], 100 + i));
-    addAll(items);
-    compareWithScan({query});
+    QVERIFY(addAll(items));
+    QCOMPARE(differencesFromScan({query}), QStringList());
 }
 
 void HistoryStoreTest::searchFarDownTheHistory_data()
@@ -900,7 +922,7 @@ void HistoryStoreTest::searchFarDownTheHistory()
     QList<ClipboardItem> shuffled = items;
     QRandomGenerator random(11);
     std::shuffle(shuffled.begin(), shuffled.end(), random);
-    addAll(shuffled);
+    QVERIFY(addAll(shuffled));
 
     const QStringList oldest = scanned(items, query);
     QStringList newest = oldest;
@@ -916,7 +938,7 @@ void HistoryStoreTest::writerMergesASpreadIndexWhenIdle()
         return sqlNumber(m_path, "SELECT count(DISTINCT segid) FROM ClipboardItem_search_idx");
     };
     const auto wake = [this] {
-        m_store->submit(nullptr, [](HistoryStore &) {});
+        m_store->submit(nullptr, [](HistoryConnection &) {});
         m_store->waitForWrites();
     };
     // Many writes, each of its own, and deletions spread the index over
@@ -932,33 +954,35 @@ void HistoryStoreTest::writerMergesASpreadIndexWhenIdle()
                 text.append(words.at(random.bounded(int(words.size()))) + QString::number(random.bounded(1000)));
             items.append(itemWith(text.join(QLatin1Char(' ')), timestamp++));
         }
-        for (qsizetype first = 0; first < items.size(); first += 100)
-            addAll(items.mid(first, 100));
-        QVERIFY(m_store->write([&] {
+        for (qsizetype first = 0; first < items.size(); first += 100) {
+            if (!addAll(items.mid(first, 100)))
+                return false;
+        }
+        return m_store->write([&] {
             for (qsizetype i = 0; i < items.size(); i += 3)
                 m_store->remove(items.at(i).id);
-        }));
+        });
     };
     const QStringList queries{QStringLiteral("entry-1999 "), QStringLiteral("STRASSE1"), QStringLiteral("e\u0301 na"),
                               QStringLiteral("京"), QStringLiteral("ω9"), QStringLiteral("🙂12"), QStringLiteral("x-")};
 
-    spread(40);
+    QVERIFY(spread(40));
     wake();
     QVERIFY(segments() > 1); // a small index is left as it is
 
-    spread(3000);
+    QVERIFY(spread(3000));
     QVERIFY(segments() > 1);
     wake();
     QCOMPARE(segments(), 1);
-    compareWithScan(queries);
+    QCOMPARE(differencesFromScan(queries), QStringList());
 
     // Merged once, it stays until it has changed by a good part.
-    addAll({itemWith(QStringLiteral("one more"), timestamp++)});
+    QVERIFY(addAll({itemWith(QStringLiteral("one more"), timestamp++)}));
     wake();
     QCOMPARE(segments(), 2);
 
     // A file spread when the app last stopped is merged once it starts again.
-    spread(6000);
+    QVERIFY(spread(6000));
     m_store.reset();
     QVERIFY(segments() > 1);
     QString error;
@@ -966,15 +990,15 @@ void HistoryStoreTest::writerMergesASpreadIndexWhenIdle()
     QVERIFY2(m_store, qPrintable(error));
     m_store->waitForWrites();
     QCOMPARE(segments(), 1);
-    compareWithScan(queries);
+    QCOMPARE(differencesFromScan(queries), QStringList());
 }
 
 void HistoryStoreTest::logShrinksBackAfterALargeWrite()
 {
     const QString log = m_path + QStringLiteral("-wal");
-    addAll({itemWith(QString(20'000'000, QLatin1Char('x')), 1)});
+    QVERIFY(addAll({itemWith(QString(20'000'000, QLatin1Char('x')), 1)}));
     QVERIFY(QFileInfo(log).size() > 20'000'000);
-    addAll({itemWith(QStringLiteral("small"), 2)});
+    QVERIFY(addAll({itemWith(QStringLiteral("small"), 2)}));
     QVERIFY(QFileInfo(log).size() <= 8 * 1024 * 1024);
     QCOMPARE(m_store->count(), 2);
 }
@@ -1014,7 +1038,7 @@ void HistoryStoreTest::searchIndexFollowsChanges()
     const ClipboardItem alpha = itemWith(QStringLiteral("alpha one"), 1);
     const ClipboardItem beta = itemWith(QStringLiteral("beta two"), 2);
     const ClipboardItem gamma = itemWith(QStringLiteral("gamma three"), 3);
-    addAll({alpha, beta, gamma});
+    QVERIFY(addAll({alpha, beta, gamma}));
     const ClipboardItem delta = itemWith(QStringLiteral("delta four"), 4);
     const auto fails = [&](const std::function<void()> &body) {
         const ClipboardItem twice = itemWith(QStringLiteral("twice"), 9);
@@ -1034,22 +1058,22 @@ void HistoryStoreTest::searchIndexFollowsChanges()
         break;
     case Change::RemoveNewest:
         QVERIFY(m_store->write([&] { m_store->remove(gamma.id); }));
-        addAll({delta});
+        QVERIFY(addAll({delta}));
         break;
     case Change::RemoveOlder:
         QVERIFY(m_store->write([&] { m_store->removeOlderThan(3); }));
-        addAll({delta});
+        QVERIFY(addAll({delta}));
         break;
     case Change::RemoveAll:
         // The row removed after it must still be forgotten by the index.
         QVERIFY(m_store->write([&] { m_store->removeAll(); }));
-        addAll({delta});
+        QVERIFY(addAll({delta}));
         QVERIFY(m_store->write([&] { m_store->remove(delta.id); }));
-        addAll({itemWith(QStringLiteral("epsilon five"), 5)});
+        QVERIFY(addAll({itemWith(QStringLiteral("epsilon five"), 5)}));
         break;
     case Change::RolledBackAdd:
         fails([&] { m_store->add(delta); });
-        addAll({itemWith(QStringLiteral("epsilon five"), 5)});
+        QVERIFY(addAll({itemWith(QStringLiteral("epsilon five"), 5)}));
         break;
     case Change::RolledBackUpdate:
         fails([&] { m_store->update(gamma.id, QStringLiteral("epsilon five"), 5); });
@@ -1063,20 +1087,22 @@ void HistoryStoreTest::searchIndexFollowsChanges()
     case Change::RolledBackRemoveAll:
         fails([&] { m_store->removeAll(); });
         QVERIFY(m_store->write([&] { m_store->remove(gamma.id); }));
-        addAll({delta});
+        QVERIFY(addAll({delta}));
         break;
     }
     if (QTest::currentTestFailed())
         return;
-    compareWithScan({QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("gamma"), QStringLiteral("delta"),
-                     QStringLiteral("epsilon"), QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three"),
-                     QStringLiteral("four"), QStringLiteral("five"), QStringLiteral("a t"), QStringLiteral("ta ")});
+    const QStringList queries{QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("gamma"),
+                              QStringLiteral("delta"), QStringLiteral("epsilon"), QStringLiteral("one"),
+                              QStringLiteral("two"), QStringLiteral("three"), QStringLiteral("four"),
+                              QStringLiteral("five"), QStringLiteral("a t"), QStringLiteral("ta ")};
+    QCOMPARE(differencesFromScan(queries), QStringList());
 }
 
 void HistoryStoreTest::containsTextFollowsChanges()
 {
     const ClipboardItem item = itemWith(QStringLiteral("first"), 1);
-    addAll({item});
+    QVERIFY(addAll({item}));
     QVERIFY(m_store->write([&] { m_store->update(item.id, QStringLiteral("first\nsecond"), 2); }));
     QVERIFY(!m_store->containsText(QStringLiteral("first")));
     QVERIFY(m_store->containsText(QStringLiteral("first\nsecond")));
@@ -1096,9 +1122,9 @@ void HistoryStoreTest::containsTextComparesTextsOfEqualHash()
 {
     const ClipboardItem apple = itemWith(QStringLiteral("apple"), 1);
     const ClipboardItem pear = itemWith(QStringLiteral("pear"), 2);
-    addAll({apple, pear});
-    runSql(m_path, "UPDATE ClipboardItem SET text_hash = (SELECT text_hash FROM ClipboardItem WHERE text = 'pear') "
-                   "WHERE text = 'apple'");
+    QVERIFY(addAll({apple, pear}));
+    QVERIFY(runSql(m_path, "UPDATE ClipboardItem SET text_hash = (SELECT text_hash FROM ClipboardItem "
+                           "WHERE text = 'pear') WHERE text = 'apple'"));
     QVERIFY(m_store->write([&] { m_store->remove(pear.id); }));
     QVERIFY(!m_store->containsText(QStringLiteral("pear")));
 }
@@ -1108,12 +1134,11 @@ void HistoryStoreTest::committedOncePerOuterWrite()
     QSignalSpy committed(m_store.get(), &HistoryStore::committed);
     QVERIFY(m_store->write([&] {
         m_store->add(itemWith(QStringLiteral("a"), 1));
-        QVERIFY(m_store->inWriteTransaction());
         QVERIFY(m_store->write([&] { m_store->add(itemWith(QStringLiteral("b"), 2)); }));
         QCOMPARE(committed.count(), 0);
     }));
     QCOMPARE(committed.count(), 1);
-    QVERIFY(!m_store->inWriteTransaction());
+    // The transaction has ended: the next write is one of its own.
     QVERIFY(m_store->write([] {}));
     QCOMPARE(committed.count(), 2);
 }
@@ -1121,7 +1146,7 @@ void HistoryStoreTest::committedOncePerOuterWrite()
 void HistoryStoreTest::rolledBackWriteEmitsNothing()
 {
     const ClipboardItem item = itemWith(QStringLiteral("a"), 1);
-    addAll({item});
+    QVERIFY(addAll({item}));
     QSignalSpy committed(m_store.get(), &HistoryStore::committed);
     QVERIFY(!m_store->write([&] { m_store->add(item); }));
     QCOMPARE(committed.count(), 0);
@@ -1134,7 +1159,7 @@ void HistoryStoreTest::rolledBackWriteEmitsNothing()
 void HistoryStoreTest::nestedWriteJoinsTheOuter()
 {
     const ClipboardItem existing = itemWith(QStringLiteral("existing"), 1);
-    addAll({existing});
+    QVERIFY(addAll({existing}));
 
     // An inner write that succeeds is still undone when the outer fails.
     bool innerWritten = false;
@@ -1160,7 +1185,7 @@ void HistoryStoreTest::nestedWriteJoinsTheOuter()
 void HistoryStoreTest::changesAfterAFailureAreUndone()
 {
     const ClipboardItem existing = itemWith(QStringLiteral("existing"), 1);
-    addAll({existing});
+    QVERIFY(addAll({existing}));
     QVERIFY(!m_store->write([&] {
         m_store->add(existing);
         m_store->removeAll();
@@ -1215,8 +1240,8 @@ void HistoryStoreTest::roundTrip()
 {
     QFETCH(QString, text);
     const ClipboardItem item = itemWith(text, 42);
-    addAll({item});
-    const std::optional<ClipboardItem> found = m_store->findById(item.id);
+    QVERIFY(addAll({item}));
+    const std::optional<ClipboardItem> found = findById(*m_store, item.id);
     QVERIFY(found);
     QCOMPARE(found->text.size(), text.size());
     QVERIFY(found->text == text);
@@ -1225,13 +1250,13 @@ void HistoryStoreTest::roundTrip()
 
     const QString updated = text + QChar(u'\0') + QStringLiteral("+");
     QVERIFY(m_store->write([&] { m_store->update(item.id, updated, 43); }));
-    QVERIFY(m_store->findById(item.id)->text == updated);
+    QVERIFY(findById(*m_store, item.id)->text == updated);
 }
 
 void HistoryStoreTest::reopenKeepsHistory()
 {
     const QList<ClipboardItem> items{itemWith(QStringLiteral("one"), 1), itemWith(QStringLiteral("two"), 2)};
-    addAll(items);
+    QVERIFY(addAll(items));
     m_store.reset();
     QVERIFY(!QFile::exists(m_path + QStringLiteral("-wal")));
 
@@ -1246,11 +1271,11 @@ void HistoryStoreTest::emptyFileGetsTheSchema()
 {
     m_store.reset();
     QVERIFY(QFile::remove(m_path));
-    writeBytes(m_path, QByteArray());
+    QVERIFY(writeBytes(m_path, QByteArray()));
     QString error;
     m_store = HistoryStore::open(m_path, &error);
     QVERIFY2(m_store, qPrintable(error));
-    addAll({itemWith(QStringLiteral("one"), 1)});
+    QVERIFY(addAll({itemWith(QStringLiteral("one"), 1)}));
     QCOMPARE(m_store->count(), 1);
 }
 
@@ -1268,9 +1293,7 @@ void HistoryStoreTest::previousReleaseIsUpgraded()
         itemWith(QStringLiteral("nul") + QChar(u'\0') + QStringLiteral("inside"), 4),
         itemWith(QStringLiteral("last note"), 5),
     };
-    makePreviousRelease(m_path, items);
-    if (QTest::currentTestFailed())
-        return;
+    QVERIFY(makePreviousRelease(m_path, items));
 
     ConsoleCapture console;
     QString error;
@@ -1286,16 +1309,17 @@ void HistoryStoreTest::previousReleaseIsUpgraded()
     QVERIFY(!schema.contains(QStringLiteral("index_text")));
 
     QCOMPARE(m_store->search(QString(), SortOrder::Ascending, -1), items);
-    compareWithScan({QStringLiteral("n"), QStringLiteral("é"), QStringLiteral("ä"), QStringLiteral("no"),
-                     QStringLiteral("ss"), QStringLiteral("äR"), QStringLiteral("note"), QStringLiteral("CAFÉ"),
-                     QStringLiteral("größe"), QStringLiteral("haystack"), QStringLiteral("zzz"),
-                     QStringLiteral("inside"), QStringLiteral("absent")});
+    const QStringList queries{QStringLiteral("n"), QStringLiteral("é"), QStringLiteral("ä"), QStringLiteral("no"),
+                              QStringLiteral("ss"), QStringLiteral("äR"), QStringLiteral("note"),
+                              QStringLiteral("CAFÉ"), QStringLiteral("größe"), QStringLiteral("haystack"),
+                              QStringLiteral("zzz"), QStringLiteral("inside"), QStringLiteral("absent")};
+    QCOMPARE(differencesFromScan(queries), QStringList());
     for (const ClipboardItem &item : items)
         QVERIFY(m_store->containsText(item.text));
     QVERIFY(!m_store->containsText(QStringLiteral("first Note")));
 
     // A plain connection, as the sqlite3 shell has, can change the history.
-    runSql(m_path, "DELETE FROM ClipboardItem WHERE timestamp = 1");
+    QVERIFY(runSql(m_path, "DELETE FROM ClipboardItem WHERE timestamp = 1"));
     QCOMPARE(textsOf(m_store->search(QStringLiteral("note"), SortOrder::Ascending, -1)),
              QStringList{QStringLiteral("last note")});
 
@@ -1314,7 +1338,7 @@ void HistoryStoreTest::fileAndFolderModes()
     QCOMPARE(modeOf(QFileInfo(m_path).absolutePath()), 0700);
     QCOMPARE(modeOf(m_path), 0600);
     // The log files SQLite makes next to it carry the same mode.
-    addAll({itemWith(QStringLiteral("secret"), 1)});
+    QVERIFY(addAll({itemWith(QStringLiteral("secret"), 1)}));
     QCOMPARE(modeOf(m_path + QStringLiteral("-wal")), 0600);
     QCOMPARE(modeOf(m_path + QStringLiteral("-shm")), 0600);
 }
@@ -1346,9 +1370,7 @@ void HistoryStoreTest::openFailure()
     QFETCH(QString, described);
     m_store.reset();
     QVERIFY(QFile::remove(m_path));
-    makeFixture(fixture, m_path);
-    if (QTest::currentTestFailed())
-        return;
+    QVERIFY(makeFixture(fixture, m_path));
     const QString folder = QFileInfo(m_path).absolutePath();
     const QMap<QString, QByteArray> before = snapshot(folder);
 
@@ -1363,7 +1385,7 @@ void HistoryStoreTest::openFailure()
 void HistoryStoreTest::openFailsWhenTheFolderCannotBeMade()
 {
     const QString blocker = m_dir->filePath(QStringLiteral("plain-file"));
-    writeBytes(blocker, "x");
+    QVERIFY(writeBytes(blocker, "x"));
     QString error;
     QVERIFY(!HistoryStore::open(blocker + QStringLiteral("/tallyclip/default.realm"), &error));
     QVERIFY2(error.contains(QStringLiteral("unable to open")), qPrintable(error));
@@ -1373,7 +1395,7 @@ void HistoryStoreTest::openFailsWhenTheFileIsNotWritable()
 {
     if (::geteuid() == 0)
         QSKIP("root may write any file");
-    addAll({itemWith(QStringLiteral("one"), 1)});
+    QVERIFY(addAll({itemWith(QStringLiteral("one"), 1)}));
     m_store.reset();
     QVERIFY(QFile::setPermissions(m_path, QFile::ReadOwner));
     const QMap<QString, QByteArray> before = snapshot(QFileInfo(m_path).absolutePath());
@@ -1390,7 +1412,7 @@ void HistoryStoreTest::openFailsWhenTheFileIsNotWritable()
 void HistoryStoreTest::submitAdd(const QString &text, QStringList *outcomes)
 {
     m_store->submit(
-        this, [text](HistoryStore &writer) { writer.add(itemWith(text, ClipboardItem::now())); },
+        this, [text](HistoryConnection &writer) { writer.add(itemWith(text, ClipboardItem::now())); },
         [text, outcomes](bool written, const QString &error) {
             outcomes->append(written ? text : QStringLiteral("failed: ") + error);
         });
@@ -1400,8 +1422,9 @@ QStringList HistoryStoreTest::textsOnTheReader()
 {
     auto texts = std::make_shared<QStringList>();
     m_store->read(
-        this, [texts](HistoryStore &reader) { *texts = textsOf(reader.search(QString(), SortOrder::Ascending, -1)); },
-        [] {});
+        this, [texts](HistoryConnection &reader) {
+            *texts = textsOf(reader.search(QString(), SortOrder::Ascending, -1));
+        });
     m_store->waitForWrites();
     return *texts;
 }
@@ -1421,13 +1444,13 @@ void HistoryStoreTest::looseModesAreTightened()
     QFETCH(int, folderMode);
     QFETCH(int, fileMode);
     QFETCH(bool, logsLeftBehind);
-    addAll({itemWith(QStringLiteral("secret"), 1)});
+    QVERIFY(addAll({itemWith(QStringLiteral("secret"), 1)}));
     m_store.reset();
     const QString folder = QFileInfo(m_path).absolutePath();
     const QStringList logs{m_path + QStringLiteral("-wal"), m_path + QStringLiteral("-shm")};
     if (logsLeftBehind) {
         for (const QString &log : logs) {
-            writeBytes(log, QByteArray());
+            QVERIFY(writeBytes(log, QByteArray()));
             QCOMPARE(::chmod(QFile::encodeName(log).constData(), mode_t(fileMode)), 0);
         }
     }
@@ -1441,7 +1464,7 @@ void HistoryStoreTest::looseModesAreTightened()
     QCOMPARE(modeOf(folder), 0700);
     QCOMPARE(modeOf(m_path), 0600);
     // Made before or after the file's mode was put right, they are private too.
-    addAll({itemWith(QStringLiteral("another secret"), 2)});
+    QVERIFY(addAll({itemWith(QStringLiteral("another secret"), 2)}));
     for (const QString &log : logs)
         QCOMPARE(modeOf(log), 0600);
     m_store->waitForWrites();
@@ -1498,8 +1521,8 @@ void HistoryStoreTest::lockStillHeldWhenLeavingFailsTheChanges()
 
 void HistoryStoreTest::failedChangeDoesNotHoldUpTheNext()
 {
-    runSql(m_path, "CREATE TRIGGER refuse BEFORE INSERT ON ClipboardItem WHEN new.text = 'refused' "
-                   "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;");
+    QVERIFY(runSql(m_path, "CREATE TRIGGER refuse BEFORE INSERT ON ClipboardItem WHEN new.text = 'refused' "
+                           "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;"));
     QStringList outcomes;
     for (const QString &text : {QStringLiteral("before"), QStringLiteral("refused"), QStringLiteral("after")})
         submitAdd(text, &outcomes);
@@ -1523,7 +1546,7 @@ void HistoryStoreTest::damagedFileIsLeftAsItIs()
     QList<ClipboardItem> items;
     for (int i = 0; i < 300; ++i)
         items.append(itemWith(QStringLiteral("entry %1 ").arg(i) + QString(200, QLatin1Char('x')), i));
-    addAll(items);
+    QVERIFY(addAll(items));
     m_store.reset();
     QString error;
     m_store = HistoryStore::open(m_path, &error);
@@ -1538,7 +1561,7 @@ void HistoryStoreTest::damagedFileIsLeftAsItIs()
         const qint64 root = sqlNumber(m_path, sql.constData());
         if (root < 0)
             break;
-        writeBytes(m_path, QByteArray(pageSize, '\xff'), (root - 1) * pageSize);
+        QVERIFY(writeBytes(m_path, QByteArray(pageSize, '\xff'), (root - 1) * pageSize));
     }
     const QByteArray damaged = checksum(m_path);
 
@@ -1585,7 +1608,7 @@ void HistoryStoreTest::deletedOrReplacedFileIsFollowed()
 {
     QFETCH(QString, how);
     QFETCH(QStringList, kept);
-    addAll({itemWith(QStringLiteral("old"), 1)});
+    QVERIFY(addAll({itemWith(QStringLiteral("old"), 1)}));
     // Every connection has the old file open, and has read it.
     QCOMPARE(textsOnTheReader(), QStringList{QStringLiteral("old")});
     QCOMPARE(m_store->count(), 1);
@@ -1644,9 +1667,7 @@ void HistoryStoreTest::releaseBeforeWithLongKeysIsUpgraded()
         itemWith(QStringLiteral("nul") + QChar(u'\0') + QStringLiteral("inside"), 4),
         itemWith(QStringLiteral("last note"), 5),
     };
-    makeReleaseBefore(m_path, items);
-    if (QTest::currentTestFailed())
-        return;
+    QVERIFY(makeReleaseBefore(m_path, items));
     QCOMPARE(sqlNumber(m_path, "SELECT count(*) FROM ClipboardItem WHERE length(CAST(search_key AS BLOB)) > 16384"), 2);
 
     ConsoleCapture console;
@@ -1665,9 +1686,11 @@ void HistoryStoreTest::releaseBeforeWithLongKeysIsUpgraded()
              wholeTextKey(items[1].text).toUtf8().size() + wholeTextKey(items[2].text).toUtf8().size());
 
     QCOMPARE(m_store->search(QString(), SortOrder::Ascending, -1), items);
-    compareWithScan({QStringLiteral("n"), QStringLiteral("é"), QStringLiteral("ss"), QStringLiteral("note"),
-                     QStringLiteral("CAFÉ"), QStringLiteral("größe"), QStringLiteral("haystack"),
-                     QStringLiteral("zzz"), QStringLiteral("éé"), QStringLiteral("inside"), QStringLiteral("absent")});
+    const QStringList queries{QStringLiteral("n"), QStringLiteral("é"), QStringLiteral("ss"), QStringLiteral("note"),
+                              QStringLiteral("CAFÉ"), QStringLiteral("größe"), QStringLiteral("haystack"),
+                              QStringLiteral("zzz"), QStringLiteral("éé"), QStringLiteral("inside"),
+                              QStringLiteral("absent")};
+    QCOMPARE(differencesFromScan(queries), QStringList());
     for (const ClipboardItem &item : items)
         QVERIFY(m_store->containsText(item.text));
 
@@ -1752,16 +1775,14 @@ void HistoryStoreTest::longKeysFollowShellChanges()
 {
     QFETCH(QByteArray, sql);
     QFETCH(QStringList, queries);
-    addAll({itemWith(QStringLiteral("first note"), 1),
-            itemWith(QString(17000, QLatin1Char('z')) + QStringLiteral(" Haystack end"), 2),
-            itemWith(QString(20000, QLatin1Char('y')) + QStringLiteral(" Needle two"), 3)});
+    QVERIFY(addAll({itemWith(QStringLiteral("first note"), 1),
+                    itemWith(QString(17000, QLatin1Char('z')) + QStringLiteral(" Haystack end"), 2),
+                    itemWith(QString(20000, QLatin1Char('y')) + QStringLiteral(" Needle two"), 3)}));
     // No record holds a text and its long key together.
     QCOMPARE(sqlNumber(m_path, "SELECT count(*) FROM ClipboardItem WHERE search_key = ''"), 2);
     QCOMPARE(sqlNumber(m_path, "SELECT count(*) FROM ClipboardItem_long_search_key"), 2);
 
-    runSql(m_path, sql.constData());
-    if (QTest::currentTestFailed())
-        return;
+    QVERIFY(runSql(m_path, sql.constData()));
     m_store.reset();
     QString error;
     m_store = HistoryStore::open(m_path, &error);
@@ -1777,7 +1798,7 @@ void HistoryStoreTest::longKeysFollowShellChanges()
                                "rowid NOT IN (SELECT item FROM ClipboardItem_long_search_key)"),
              0);
     QCOMPARE(sqlNumber(m_path, "SELECT count(*) FROM pragma_integrity_check WHERE integrity_check <> 'ok'"), 0);
-    compareWithScan(queries);
+    QCOMPARE(differencesFromScan(queries), QStringList());
 }
 
 QTEST_GUILESS_MAIN(HistoryStoreTest)

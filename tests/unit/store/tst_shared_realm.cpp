@@ -1,3 +1,4 @@
+#include "NewEntry.h"
 #include "TestHome.h"
 #include "store/HistoryStore.h"
 #include "store/SharedRealm.h"
@@ -83,7 +84,7 @@ void SharedRealmTest::opensOnceAndKeepsTheStore()
     HistoryStore &store = sharedRealm();
     QCOMPARE(store.path(), m_home.historyFile());
     QCOMPARE(&sharedRealm(), &store);
-    QVERIFY(store.write([&] { store.add(ClipboardItem::create(QStringLiteral("kept"))); }));
+    QVERIFY(store.write([&] { store.add(newEntry(QStringLiteral("kept"))); }));
     QCOMPARE(sharedRealm().count(), 1);
 
     struct stat info {};
@@ -100,7 +101,7 @@ void SharedRealmTest::opensOnFirstUseAndClosesAtTheEnd()
         SharedRealm realm;
         QVERIFY(!QFileInfo::exists(m_home.historyFile()));
         sharedRealm().submit(nullptr,
-                             [](HistoryStore &writer) { writer.add(ClipboardItem::create(QStringLiteral("queued"))); });
+                             [](HistoryConnection &writer) { writer.add(newEntry(QStringLiteral("queued"))); });
     }
     std::unique_ptr<HistoryStore> reopened = m_home.openHistory();
     const QList<ClipboardItem> items = reopened->search(QString(), SortOrder::Ascending, -1);

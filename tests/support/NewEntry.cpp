@@ -1,0 +1,6 @@
+#include "NewEntry.h"
+
+ClipboardItem newEntry(const QString &text)
+{
+    return ClipboardItem{ClipboardItem::newId(), text, ClipboardItem::now()};
+}
