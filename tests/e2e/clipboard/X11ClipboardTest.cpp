@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
@@ -35,17 +36,32 @@ QByteArray checksum(const QByteArray &data)
     return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
 }
 
+// How long this thread has waited for a processor since it began (the kernel's schedstat), or -1.
+qint64 processorWaitNs()
+{
+    QFile schedstat(QStringLiteral("/proc/thread-self/schedstat"));
+    const QList<QByteArray> fields = schedstat.open(QIODevice::ReadOnly) ? schedstat.readAll().split(' ') : QList<QByteArray>();
+    return fields.size() >= 2 ? fields.at(1).toLongLong() : -1;
+}
+
 // Measures the longest stretch the main thread's event loop went without turning, and keeps
-// reading the clipboard while doing so, as the poll tick would.
+// reading the clipboard while doing so, as the poll tick would. Time the thread waited for a
+// processor is left out: on a busy machine that is other programs' turn, not a stall of ours.
 class MainThreadProbe
 {
 public:
     explicit MainThreadProbe(Clipboard &clipboard)
     {
         m_sinceTick.start();
+        m_waitedNs = processorWaitNs();
         m_timer.setInterval(5);
         QObject::connect(&m_timer, &QTimer::timeout, [this, &clipboard] {
-            m_longestGapMs = std::max(m_longestGapMs, m_sinceTick.restart());
+            const qint64 gapNs = m_sinceTick.nsecsElapsed();
+            m_sinceTick.restart();
+            const qint64 waitedNs = processorWaitNs();
+            const qint64 ownNs = waitedNs >= 0 && m_waitedNs >= 0 ? gapNs - (waitedNs - m_waitedNs) : gapNs;
+            m_waitedNs = waitedNs;
+            m_longestGapMs = std::max(m_longestGapMs, ownNs / 1'000'000);
             clipboard.changeCount();
             clipboard.text();
             clipboard.types();
@@ -57,6 +73,7 @@ public:
 private:
     QTimer m_timer;
     QElapsedTimer m_sinceTick;
+    qint64 m_waitedNs = -1;
     qint64 m_longestGapMs = 0;
 };
 

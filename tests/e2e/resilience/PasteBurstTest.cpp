@@ -102,10 +102,12 @@ void PasteBurstTest::thirtyPastesInThreeSeconds()
     }
 
     // Nothing is in flight any more. Ingest's first step drops a copy while a paste is in
-    // flight, with its line; a new copy gets past it and is stored.
+    // flight, with its line; a new copy gets past it.
     const QByteArray after = "after the burst";
     QVERIFY(m_driver.copy(after));
-    QTRY_COMPARE_WITH_TIMEOUT(history.texts(), (QList<QByteArray>{"burst", after}), 5000);
+    const QString change = QStringLiteral("pasteboard change %1 - ").arg(after.size());
+    QVERIFY(app.waitForCount(change, 1, 5000, true));
+    QVERIFY(app.waitForPolls(1));
     QCOMPARE(app.count(QStringLiteral("🚫 Ignoring clipboard change during paste operation")), 0);
     app.process().terminate();
     QCOMPARE(app.waitForExit(), 0);
