@@ -71,7 +71,6 @@ private:
     QSize windowSize(const QString &window);
     // Asks the window manager to maximise the window, as a taskbar or a title-bar double click does.
     void requestMaximise(const QString &window);
-    void openSettingsFromTrayMenu(TallyclipProcess &app);
 
     XSession &m_session;
     WindowDriver m_windows{m_session};
@@ -190,26 +189,6 @@ void AccessibilityTest::requestMaximise(const QString &window)
              0);
 }
 
-void AccessibilityTest::openSettingsFromTrayMenu(TallyclipProcess &app)
-{
-    const QString trayWindow = app.waitForTrayIcon();
-    QVERIFY2(!trayWindow.isEmpty(), "tray icon window not found");
-    const auto shownWindows = [this] {
-        return m_session
-            .run(QStringLiteral("xdotool"),
-                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"), QStringLiteral("tallyclip")})
-            .output.trimmed()
-            .split('\n')
-            .size();
-    };
-    const qsizetype before = shownWindows();
-    QVERIFY(m_windows.click(trayWindow, QPoint(4, 4)));
-    // The menu shows as a window of its own, with nothing highlighted: Down twice highlights "Preferences".
-    QTRY_VERIFY_WITH_TIMEOUT(shownWindows() > before, 5000);
-    for (const char *key : {"Down", "Down", "Return"})
-        QCOMPARE(m_session.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(key)}).exitCode, 0);
-}
-
 void AccessibilityTest::walkthroughWindowIsAWindowOfFixedSize()
 {
     // An ordinary window first: the window manager maximises it on the same request.
@@ -253,7 +232,7 @@ void AccessibilityTest::settingsThroughAssistiveTechnology()
     QVERIFY(m_session.writeTallyclipSettings(XSession::returningUser()));
     const std::unique_ptr<TallyclipProcess> app = startTallyclip();
     QVERIFY(app->waitForCount(kCleanupStarted, 1));
-    openSettingsFromTrayMenu(*app);
+    QVERIFY2(app->chooseFromTrayMenu(TallyclipProcess::TrayMenuItem::Preferences), "the tray menu did not open");
     const QString window = m_windows.waitForWindow(QStringLiteral("Settings"));
     QVERIFY2(!window.isEmpty(), "the tray menu opened no settings window");
     QVERIFY(waitFor(QStringLiteral("frame"), QStringLiteral("Settings")));

@@ -3,6 +3,7 @@
 // history survives a restart.
 
 #include "E2eMain.h"
+#include "HistoryFile.h"
 #include "TallyclipProcess.h"
 #include "TargetWindow.h"
 #include "XSession.h"
@@ -36,9 +37,6 @@ private:
     void copy(const QString &text);
     void key(const QString &combination);
     bool historyWindowVisible();
-    QString historyFile() const { return m_session.dataHome() + QStringLiteral("/tallyclip/default.realm"); }
-    // Opens the tray icon's menu and chooses its last item, "Quit Tallyclip".
-    void quitFromTray(TallyclipProcess &app);
 
     XSession &m_session;
 };
@@ -71,21 +69,6 @@ bool AppRoadTest::historyWindowVisible()
     return result.exitCode == 0 && !result.output.trimmed().isEmpty();
 }
 
-void AppRoadTest::quitFromTray(TallyclipProcess &app)
-{
-    const QString trayWindow = app.waitForTrayIcon();
-    QVERIFY2(!trayWindow.isEmpty(), "tray icon window not found");
-    QCOMPARE(m_session.run(QStringLiteral("xdotool"),
-                           {QStringLiteral("mousemove"), QStringLiteral("--window"), trayWindow, QStringLiteral("4"),
-                            QStringLiteral("4"), QStringLiteral("click"), QStringLiteral("1")})
-                 .exitCode,
-             0);
-    // The menu opens with no item highlighted: Up highlights the last one.
-    QTest::qWait(500);
-    key(QStringLiteral("Up"));
-    key(QStringLiteral("Return"));
-}
-
 void AppRoadTest::wholeRoad()
 {
     TargetWindow target(m_session, QStringLiteral("Road Target"));
@@ -95,10 +78,11 @@ void AppRoadTest::wholeRoad()
     QVERIFY(app.waitForCount(QStringLiteral("✓ Clipboard cleanup timer started (runs every hour)"), 1));
     QVERIFY(app.waitForCount(QStringLiteral("✓ Starting pasteboard monitoring (copyWhenHidden enabled)"), 1));
 
-    const QStringList texts = {QStringLiteral("road-first"), QStringLiteral("road-second"), QStringLiteral("road-third")};
-    for (int i = 0; i < texts.size(); ++i) {
-        copy(texts.at(i));
-        QVERIFY2(app.waitForCount(kIngested, i + 1, 5000), "copy did not reach the history");
+    const HistoryFile history(m_session.tallyclipHistoryFile());
+    const QList<QByteArray> texts = {"road-first", "road-second", "road-third"};
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        copy(QString::fromUtf8(texts.at(i)));
+        QTRY_COMPARE_WITH_TIMEOUT(history.texts(), texts.first(i + 1), 5000);
     }
 
     // The second newest, pasted into the other program.
@@ -113,9 +97,12 @@ void AppRoadTest::wholeRoad()
     key(QStringLiteral("super+shift+b"));
     QTRY_COMPARE_WITH_TIMEOUT(target.text(), QStringLiteral("road-secondroad-thirdroad-first"), 5000);
     QVERIFY(app.waitForCount(QStringLiteral("✓ Item deleted after paste"), 2));
-    // Our own clipboard writes never came back as entries.
-    QTest::qWait(1600);
+    // Our own clipboard writes never came back as entries: two polls after polling started again
+    // for the last time, nothing more was taken in.
+    QVERIFY(app.waitForCount(QStringLiteral("Start Polling"), 3));
+    QVERIFY(app.waitForPolls(2));
     QCOMPARE(app.count(kIngested), texts.size());
+    QCOMPARE(history.texts(), QList<QByteArray>{"road-second"});
 
     // The history window shows and hides.
     key(QStringLiteral("super+shift+c"));
@@ -123,7 +110,7 @@ void AppRoadTest::wholeRoad()
     key(QStringLiteral("super+shift+c"));
     QTRY_VERIFY_WITH_TIMEOUT(!historyWindowVisible(), 5000);
 
-    quitFromTray(app);
+    QVERIFY2(app.chooseFromTrayMenu(TallyclipProcess::TrayMenuItem::Quit), "the tray menu did not open");
     QCOMPARE(app.waitForExit(), 0);
     QVERIFY(app.lines().contains(QStringLiteral("applicationWillTerminate")));
 
@@ -141,8 +128,8 @@ void AppRoadTest::wholeRoad()
 
 void AppRoadTest::damagedHistoryEndsLaunchUntouched()
 {
-    QDir().mkpath(QFileInfo(historyFile()).path());
-    QFile file(historyFile());
+    QDir().mkpath(QFileInfo(m_session.tallyclipHistoryFile()).path());
+    QFile file(m_session.tallyclipHistoryFile());
     QVERIFY(file.open(QIODevice::WriteOnly));
     QByteArray garbage(8192, '\0');
     for (int i = 0; i < garbage.size(); ++i)

@@ -1,6 +1,7 @@
 // The history window of the real binary among other programs: what the window manager's close
 // button does to it, and when Ctrl+K belongs to Tallyclip.
 #include "E2eMain.h"
+#include "HistoryFile.h"
 #include "TallyclipProcess.h"
 #include "TargetWindow.h"
 #include "XSession.h"
@@ -12,7 +13,6 @@
 namespace {
 constexpr int kTimeoutMs = 10000;
 const QString kGlobalPanelKey = QStringLiteral("🎯 ToggleActionsPanel shortcut triggered (global)!");
-const QString kIngested = QStringLiteral("AllowDuplicates false");
 }
 
 class HistoryWindowAppTest : public QObject
@@ -124,7 +124,8 @@ void HistoryWindowAppTest::windowManagerCloseHidesAndMonitoringGoesOn()
                            "copied after the close")
                  .exitCode,
              0);
-    QVERIFY2(app.waitForCount(kIngested, 1), "the copy after the close was not recorded");
+    QTRY_VERIFY2_WITH_TIMEOUT(HistoryFile(m_session.tallyclipHistoryFile()).texts().contains("copied after the close"),
+                              "the copy after the close was not stored", kTimeoutMs);
 
     // Hidden as by the in-app button: Ctrl+K is let go, and one press shows the window again.
     ctrlKInTarget(target, QStringLiteral("line"));

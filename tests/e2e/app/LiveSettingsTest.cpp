@@ -1,6 +1,7 @@
 // settings.json edited while the real binary runs: the edit is followed at once, and the app's
 // own next write keeps it.
 #include "E2eMain.h"
+#include "HistoryFile.h"
 #include "TallyclipProcess.h"
 #include "TargetWindow.h"
 #include "XSession.h"
@@ -57,7 +58,8 @@ void LiveSettingsTest::exclusionAddedOutsideHoldsAndSurvivesAnInAppChange()
     TallyclipProcess app(m_session);
     QVERIFY(app.waitForCount(QStringLiteral("✓ Starting pasteboard monitoring (copyWhenHidden enabled)"), 1));
     copy(QStringLiteral("recorded"));
-    QVERIFY(app.waitForCount(QStringLiteral("AllowDuplicates false"), 1));
+    const HistoryFile history(m_session.tallyclipHistoryFile());
+    QTRY_COMPARE_WITH_TIMEOUT(history.texts(), QList<QByteArray>{"recorded"}, kTimeoutMs);
 
     // The user excludes Notes by editing the file while the app runs.
     QVERIFY(m_session.writeTallyclipSettings({{QStringLiteral("hasSeenWalkthrough"), true},
@@ -85,6 +87,7 @@ void LiveSettingsTest::exclusionAddedOutsideHoldsAndSurvivesAnInAppChange()
     copy(QStringLiteral("another password"));
     QVERIFY(app.waitForCount(QStringLiteral("⛔ App 'Notes' is excluded from clipboard history"), 2));
     QCOMPARE(app.count(QStringLiteral("AllowDuplicates true")), 0);
+    QCOMPARE(history.texts(), QList<QByteArray>{"recorded"});
 }
 
 TALLYCLIP_E2E_MAIN(LiveSettingsTest)

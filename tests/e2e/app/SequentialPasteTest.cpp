@@ -5,6 +5,7 @@
 // on the X server's own keyboard device, as a real keyboard holds them.
 
 #include "E2eMain.h"
+#include "HistoryFile.h"
 #include "KeyboardInput.h"
 #include "TallyclipProcess.h"
 #include "TargetWindow.h"
@@ -81,12 +82,15 @@ void SequentialPasteTest::tapsWhileModifiersStayHeld()
     QTRY_VERIFY_WITH_TIMEOUT(target.isActive(), 10000);
     TallyclipProcess app(m_session);
     QVERIFY(app.waitForCount(QStringLiteral("✓ Starting pasteboard monitoring (copyWhenHidden enabled)"), 1));
-    for (int i = 0; i < kTexts.size(); ++i) {
+    const HistoryFile history(m_session.tallyclipHistoryFile());
+    QList<QByteArray> stored;
+    for (const QString &text : kTexts) {
         QCOMPARE(m_session.run(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard")},
-                               kTexts.at(i).toUtf8())
+                               text.toUtf8())
                      .exitCode,
                  0);
-        QVERIFY2(app.waitForCount(kIngested, i + 1, 5000), "copy did not reach the history");
+        stored.append(text.toUtf8());
+        QTRY_COMPARE_WITH_TIMEOUT(history.texts(), stored, 5000);
     }
 
     QVERIFY(KeyboardInput::send(m_session, device, QStringLiteral("down"), modifiers));
@@ -111,6 +115,7 @@ void SequentialPasteTest::tapsWhileModifiersStayHeld()
         QTRY_COMPARE_WITH_TIMEOUT(target.text(), expected + kTexts.last(), 5000);
     // Our own clipboard writes never came back as entries.
     QCOMPARE(app.count(kIngested), kTexts.size());
+    QCOMPARE(history.texts(), entriesLeft == 0 ? QList<QByteArray>() : stored);
 }
 
 TALLYCLIP_E2E_MAIN(SequentialPasteTest)

@@ -7,6 +7,7 @@
 // between as the start of its keycap-picture entry).
 
 #include "E2eMain.h"
+#include "HistoryFile.h"
 #include "KeyboardInput.h"
 #include "TallyclipProcess.h"
 #include "XSession.h"
@@ -45,7 +46,7 @@ private slots:
 private:
     QString frontmostId();
     void addTerminals();
-    // Starts the terminal of the row and the app, and copies kText.
+    // Starts the terminal of the row and the app, and copies kText; returns once it is stored.
     void startWithCopy(const QStringList &command, const QString &desktopEntry);
     QString received();
     void closeTerminal();
@@ -114,7 +115,7 @@ void TerminalPasteTest::startWithCopy(const QStringList &command, const QString 
                            kText.toUtf8())
                  .exitCode,
              0);
-    QVERIFY2(m_app->waitForCount(kIngested, 1, 5000), "copy did not reach the history");
+    QTRY_COMPARE_WITH_TIMEOUT(HistoryFile(m_session.tallyclipHistoryFile()).texts(), QList<QByteArray>{kText.toUtf8()}, 5000);
 }
 
 QString TerminalPasteTest::received()
@@ -147,9 +148,11 @@ void TerminalPasteTest::pastesIntoTerminal()
     // Exactly the text: Ctrl+V would have written the control character ^V instead.
     QTRY_COMPARE_WITH_TIMEOUT(received(), kText, 5000);
     QVERIFY(m_app->waitForCount(QStringLiteral("Start Polling"), 1));
-    // The app's own writes to the clipboard and the primary selection never became entries.
-    QTest::qWait(1600);
+    // The app's own writes to the clipboard and the primary selection never became entries: two
+    // polls after polling started again, it has taken in nothing more.
+    QVERIFY(m_app->waitForPolls(2));
     QCOMPARE(m_app->count(kIngested), 1);
+    QCOMPARE(HistoryFile(m_session.tallyclipHistoryFile()).texts(), QList<QByteArray>{kText.toUtf8()});
     // The terminal goes; the next row starts its own.
     closeTerminal();
 }

@@ -3,6 +3,7 @@
 
 #include "E2eMain.h"
 #include "E2ePrograms.h"
+#include "HistoryFile.h"
 #include "TallyclipProcess.h"
 #include "TargetWindow.h"
 #include "XSession.h"
@@ -65,7 +66,7 @@ void TextTargetsTest::ownerOfferingOneTargetIsRecorded()
     QProcess *owner = m_session.start(E2ePrograms::clipOwner(), QStringList{QStringLiteral("--text"), copied} + offer);
     QTRY_VERIFY_WITH_TIMEOUT(owner->canReadLine(), 10000);
     QCOMPARE(owner->readLine(), QByteArray("ready\n"));
-    QVERIFY2(app.waitForCount(QStringLiteral("AllowDuplicates false"), 1, 5000), "copy did not reach the history");
+    QTRY_COMPARE_WITH_TIMEOUT(HistoryFile(m_session.tallyclipHistoryFile()).texts(), QList<QByteArray>{copied.toUtf8()}, 5000);
 
     QCOMPARE(m_session.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+shift+1")}).exitCode, 0);
     QTRY_COMPARE_WITH_TIMEOUT(target.text(), copied, 5000);

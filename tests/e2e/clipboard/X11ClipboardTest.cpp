@@ -8,11 +8,11 @@
 #include <QClipboard>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
 #include <QSignalSpy>
-#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -36,17 +36,32 @@ QByteArray checksum(const QByteArray &data)
     return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
 }
 
+// How long this thread has waited for a processor since it began (the kernel's schedstat), or -1.
+qint64 processorWaitNs()
+{
+    QFile schedstat(QStringLiteral("/proc/thread-self/schedstat"));
+    const QList<QByteArray> fields = schedstat.open(QIODevice::ReadOnly) ? schedstat.readAll().split(' ') : QList<QByteArray>();
+    return fields.size() >= 2 ? fields.at(1).toLongLong() : -1;
+}
+
 // Measures the longest stretch the main thread's event loop went without turning, and keeps
-// reading the clipboard while doing so, as the poll tick would.
+// reading the clipboard while doing so, as the poll tick would. Time the thread waited for a
+// processor is left out: on a busy machine that is other programs' turn, not a stall of ours.
 class MainThreadProbe
 {
 public:
     explicit MainThreadProbe(Clipboard &clipboard)
     {
         m_sinceTick.start();
+        m_waitedNs = processorWaitNs();
         m_timer.setInterval(5);
         QObject::connect(&m_timer, &QTimer::timeout, [this, &clipboard] {
-            m_longestGapMs = std::max(m_longestGapMs, m_sinceTick.restart());
+            const qint64 gapNs = m_sinceTick.nsecsElapsed();
+            m_sinceTick.restart();
+            const qint64 waitedNs = processorWaitNs();
+            const qint64 ownNs = waitedNs >= 0 && m_waitedNs >= 0 ? gapNs - (waitedNs - m_waitedNs) : gapNs;
+            m_waitedNs = waitedNs;
+            m_longestGapMs = std::max(m_longestGapMs, ownNs / 1'000'000);
             clipboard.changeCount();
             clipboard.text();
             clipboard.types();
@@ -58,7 +73,38 @@ public:
 private:
     QTimer m_timer;
     QElapsedTimer m_sinceTick;
+    qint64 m_waitedNs = -1;
     qint64 m_longestGapMs = 0;
+};
+
+// Writes to the clipboard when the worker's next report reaches the main thread, just before the
+// clipboard takes it in: the report is then of an owner the write has replaced.
+class WriteOnNextReport : public QObject
+{
+public:
+    WriteOnNextReport(Clipboard &clipboard, const QString &text)
+        : m_clipboard(clipboard)
+        , m_text(text)
+    {
+        clipboard.installEventFilter(this);
+    }
+    bool wrote() const { return m_wrote; }
+
+protected:
+    // The worker's reports come as queued calls.
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MetaCall && !m_wrote) {
+            m_wrote = true;
+            m_clipboard.setText(m_text);
+        }
+        return false;
+    }
+
+private:
+    Clipboard &m_clipboard;
+    QString m_text;
+    bool m_wrote = false;
 };
 }
 
@@ -491,16 +537,18 @@ void X11ClipboardTest::primarySelectionIsServedWithoutAChange()
 
 void X11ClipboardTest::readerVanishingMidTransferIsHarmless()
 {
-    // Large enough that xclip takes most of a second to read it piece by piece.
+    // Large enough to be read in many pieces.
     const QByteArray large(16 << 20, 'x');
+    QSignalSpy written(m_clipboard.get(), &Clipboard::written);
     m_clipboard->setText(QString::fromLatin1(large));
+    QVERIFY(written.wait(5000));
     const QStringList read{QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")};
     QCOMPARE(m_session.run(QStringLiteral("xclip"), read).output.size(), large.size());
 
-    QProcess *reader = m_session.start(QStringLiteral("xclip"), read);
-    QVERIFY(reader->waitForStarted());
-    QTest::qWait(150);
-    QCOMPARE(reader->state(), QProcess::Running);
+    // A reader that has taken the first piece, and goes.
+    QProcess *reader = m_session.start(QStringLiteral(TALLYCLIP_X11_PEER), {QStringLiteral("read-part")});
+    QTRY_VERIFY_WITH_TIMEOUT(reader->canReadLine(), 10000);
+    QCOMPARE(reader->readLine(), QByteArray("reading\n"));
     reader->kill();
     QVERIFY(reader->waitForFinished());
 
@@ -528,35 +576,50 @@ void X11ClipboardTest::hungOwnerNeverBlocks()
 void X11ClipboardTest::ownWriteOvertakesHungOwner()
 {
     ConsoleCapture console;
+    QSignalSpy written(m_clipboard.get(), &Clipboard::written);
     const quint64 before = m_clipboard->changeCount();
-    QVERIFY(startOwner({QStringLiteral("--hang"), QStringLiteral("--text"), QStringLiteral("never served")}));
-    // Let the worker start waiting on the hung owner, then write while it waits.
-    QTest::qWait(200);
+    QProcess *owner = startOwner({QStringLiteral("--hang"), QStringLiteral("--text"), QStringLiteral("never served")});
+    QVERIFY(owner);
+    // The owner holds the worker's request for its offer: the worker waits on it. Write now.
+    QTRY_VERIFY_WITH_TIMEOUT(owner->canReadLine(), 10000);
+    QCOMPARE(owner->readLine(), QByteArray("held\n"));
     m_clipboard->setText(QStringLiteral("ours"));
     QCOMPARE(m_clipboard->changeCount(), before + 1);
 
+    QTRY_COMPARE_WITH_TIMEOUT(written.size(), 1, 5000);
     const XSession::Result read = m_session.run(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
     QCOMPARE(read.output, QByteArray("ours"));
-    // Past the point where the abandoned read would have given up.
+    // Past the point where the abandoned read would have given up (a second after it began).
     QTest::qWait(1500);
     QCOMPARE(m_clipboard->changeCount(), before + 1);
     QCOMPARE(m_clipboard->text(), std::optional<QString>(QStringLiteral("ours")));
+    // The worker has gone round its loop since, where it gives up on late reads: the next copy
+    // is the only change, and nothing was said.
+    copy(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")}, "after ours");
+    QTRY_COMPARE(m_clipboard->text(), std::optional<QString>(QStringLiteral("after ours")));
+    QCOMPARE(m_clipboard->changeCount(), before + 2);
     QCOMPARE(console.lines(), QStringList());
 }
 
 void X11ClipboardTest::ownWriteOvertakesUndeliveredChange()
 {
+    // A write of ours first, made: no report from before it is still on its way.
+    QSignalSpy written(m_clipboard.get(), &Clipboard::written);
+    m_clipboard->setText(QStringLiteral("first write"));
+    QTRY_COMPARE_WITH_TIMEOUT(written.size(), 1, 5000);
     const quint64 before = m_clipboard->changeCount();
-    // run() and the sleep turn no event loop: the worker reads xclip's offer and hands it to a
-    // main thread that has not taken it yet when we write.
+
+    // The worker reads xclip's offer and hands it to the main thread, which writes before it
+    // takes the report in.
+    const WriteOnNextReport writer(*m_clipboard, QStringLiteral("newer write"));
     copy(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")}, "older copy");
-    QThread::msleep(500);
-    m_clipboard->setText(QStringLiteral("newer write"));
-    QTest::qWait(300);
+    QTRY_VERIFY_WITH_TIMEOUT(writer.wrote(), 5000);
     QCOMPARE(m_clipboard->changeCount(), before + 1);
     QCOMPARE(m_clipboard->text(), std::optional<QString>(QStringLiteral("newer write")));
+    QTRY_COMPARE_WITH_TIMEOUT(written.size(), 2, 5000);
     QCOMPARE(m_session.run(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")}).output,
              QByteArray("newer write"));
+    QCOMPARE(m_clipboard->changeCount(), before + 1);
 }
 
 void X11ClipboardTest::ownerDyingMidTransferYieldsNoText()

@@ -250,20 +250,8 @@ QString WalkthroughTest::openFromSettings(XSession &session, WindowDriver &windo
 {
     if (!app.waitForCount(kCleanupStarted, 1))
         return QString();
-    // The tray menu: its window joins the app's others once it is open.
-    const auto appWindows = [&] {
-        return session.run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                      QStringLiteral("--class"), QStringLiteral("tallyclip")})
-            .output.count('\n');
-    };
-    const QString tray = app.waitForTrayIcon();
-    const qsizetype before = appWindows();
-    if (tray.isEmpty() || !windows.click(tray, QPoint(4, 4))
-        || !QTest::qWaitFor([&] { return appWindows() > before; }, 5000))
+    if (!app.chooseFromTrayMenu(TallyclipProcess::TrayMenuItem::Preferences))
         return QString();
-    // Nothing is highlighted at first: Down twice is "Preferences".
-    for (const char *key : {"Down", "Down", "Return"})
-        session.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(key)});
     const QString settings = windows.waitForWindow(QStringLiteral("Settings"));
     if (settings.isEmpty())
         return QString();

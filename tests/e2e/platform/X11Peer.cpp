@@ -10,6 +10,9 @@
 //   tallyclip_x11_peer close-all                ends every client the window manager lists
 //   tallyclip_x11_peer close WINDOW             asks the window manager to close the window, as
 //                                               its title bar's close button does
+//   tallyclip_x11_peer read-part                asks for CLIPBOARD as UTF8_STRING, takes the first
+//                                               piece of an answer sent in INCR pieces, prints
+//                                               "reading" and asks for no more until ended
 //   tallyclip_x11_peer launch FILE own|other PROGRAM [ARGS...]
 //                                               runs PROGRAM as a launcher would after starting
 //                                               the desktop entry FILE; with "other" the variable
@@ -169,6 +172,37 @@ int closeWindow(Display *display, const char *window)
     return 0;
 }
 
+int readPart(Display *display)
+{
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(display, window, PropertyChangeMask);
+    const Atom property = XInternAtom(display, "TALLYCLIP_PEER_READ", False);
+    XConvertSelection(display, XInternAtom(display, "CLIPBOARD", False), XInternAtom(display, "UTF8_STRING", False),
+                      property, window, CurrentTime);
+    XEvent event;
+    do
+        XNextEvent(display, &event);
+    while (event.type != SelectionNotify);
+    if (event.xselection.property == None)
+        return fail("the owner refused the request");
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    XGetWindowProperty(display, window, property, 0, 1, False, AnyPropertyType, &type, &format, &count, &after, &data);
+    if (data)
+        XFree(data);
+    if (type != XInternAtom(display, "INCR", False))
+        return fail("the answer came whole");
+    // Deleting the INCR announcement asks for the first piece.
+    XDeleteProperty(display, window, property);
+    do
+        XNextEvent(display, &event);
+    while (event.type != PropertyNotify || event.xproperty.atom != property || event.xproperty.state != PropertyNewValue);
+    say("reading");
+    holdUntilEnded(display);
+}
+
 int launch(int argc, char **argv)
 {
     // argv: FILE own|other PROGRAM [ARGS...]
@@ -205,6 +239,8 @@ int main(int argc, char **argv)
         return closeAll(display);
     if (command == "close" && argc == 3)
         return closeWindow(display, argv[2]);
+    if (command == "read-part" && argc == 2)
+        return readPart(display);
     if (command == "move-modifier" && argc == 4)
         return moveModifier(display, argv[2], std::atoi(argv[3]));
     return fail("unknown command");

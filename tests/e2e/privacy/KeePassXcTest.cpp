@@ -5,6 +5,7 @@
 // list changed while Tallyclip runs, and by the application's desktop entry when Tallyclip
 // started with it.
 #include "E2eMain.h"
+#include "HistoryFile.h"
 #include "TallyclipProcess.h"
 #include "WindowDriver.h"
 #include "XSession.h"
@@ -19,7 +20,7 @@ const QString kDefaults = QStringLiteral("1Password,LastPass,Dashlane,Keeper,Kee
 const QString kWithoutKeePass = QStringLiteral("1Password,LastPass,Dashlane,Keeper,Bitwarden");
 const QByteArray kMasterPassword = "e2e-master-password";
 const QString kMonitoring = QStringLiteral("✓ Starting pasteboard monitoring (copyWhenHidden enabled)");
-const QString kStored = QStringLiteral("AllowDuplicates false");
+const QString kIngested = QStringLiteral("AllowDuplicates false");
 const QString kExcludedByName = QStringLiteral("⛔ App 'KeePassXC' is excluded from clipboard history");
 const QString kExcludedById = QStringLiteral("📋 Ignoring clipboard item due to excluded source app");
 }
@@ -42,7 +43,6 @@ private:
     // Ctrl+A and Ctrl+C, until the clipboard holds text: the focused field's text is copied.
     void copyField(const QString &text);
     bool activate(const QString &window);
-    QStringList history();
     bool setExcludedApps(const QString &value);
 
     XSession &m_session;
@@ -75,14 +75,6 @@ bool KeePassXcTest::activate(const QString &window)
 {
     return m_session.run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window})
                .exitCode == 0;
-}
-
-QStringList KeePassXcTest::history()
-{
-    const XSession::Result result = m_session.run(
-        QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), m_session.dataHome() + QStringLiteral("/tallyclip/default.realm"),
-                                    QStringLiteral("SELECT text FROM ClipboardItem ORDER BY timestamp")});
-    return QString::fromUtf8(result.output).split(u'\n', Qt::SkipEmptyParts);
 }
 
 bool KeePassXcTest::setExcludedApps(const QString &value)
@@ -139,14 +131,13 @@ void KeePassXcTest::nothingCopiedInItsWindowsIsStored()
 
     // KeePass not excluded: the entry's title, copied in its editor, is recorded.
     copyField(QStringLiteral("Mail"));
-    QVERIFY(app->waitForCount(kStored, 1));
-    QTRY_COMPARE_WITH_TIMEOUT(history(), QStringList{QStringLiteral("Mail")}, 5000);
+    const HistoryFile history(m_session.tallyclipHistoryFile());
+    QTRY_COMPARE_WITH_TIMEOUT(history.texts(), QList<QByteArray>{"Mail"}, 5000);
 
     // KeePass excluded again while Tallyclip runs: the user name is dropped by its application's name.
     QVERIFY(setExcludedApps(kDefaults));
-    // The file is read again as soon as it changes; two poll ticks leave it ample time.
-    const QString tick = QStringLiteral("checkForChangesInPasteboard");
-    QVERIFY(app->waitForCount(tick, app->count(tick) + 2));
+    // The file is read again as soon as it changes; two polls leave it ample time.
+    QVERIFY(app->waitForPolls(2));
     key({QStringLiteral("Tab")});
     copyField(QStringLiteral("alice-e2e"));
     QVERIFY(app->waitForCount(kExcludedByName, 1));
@@ -166,9 +157,9 @@ void KeePassXcTest::nothingCopiedInItsWindowsIsStored()
         }(),
         10000);
 
-    QCOMPARE(app->count(kStored), 0);
+    QCOMPARE(app->count(kIngested), 0);
     QCOMPARE(app->count(kExcludedByName), 0);
-    QCOMPARE(history(), QStringList{QStringLiteral("Mail")});
+    QCOMPARE(history.texts(), QList<QByteArray>{"Mail"});
     QCOMPARE(m_session.tallyclipSettings().value(QStringLiteral("excludedApps")).toString(), kDefaults);
 }
 

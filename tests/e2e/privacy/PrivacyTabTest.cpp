@@ -4,6 +4,7 @@
 // end of the stored list.
 
 #include "E2eMain.h"
+#include "HistoryFile.h"
 #include "TallyclipProcess.h"
 #include "TargetWindow.h"
 #include "XSession.h"
@@ -172,12 +173,7 @@ std::optional<QString> PrivacyTabTest::storedExcludedApps()
 
 void PrivacyTabTest::openPrivacyTab(TallyclipProcess &app)
 {
-    const QString trayWindow = app.waitForTrayIcon();
-    QVERIFY2(!trayWindow.isEmpty(), "tray icon window not found");
-    click(trayWindow, QPoint(4, 4));
-    // The menu opens with nothing highlighted: Down twice highlights "Preferences".
-    QTest::qWait(500);
-    xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
+    QVERIFY2(app.chooseFromTrayMenu(TallyclipProcess::TrayMenuItem::Preferences), "the tray menu did not open");
     QTRY_VERIFY_WITH_TIMEOUT(!window(QStringLiteral("Settings")).isEmpty(), 10000);
     const QString settings = window(QStringLiteral("Settings"));
     xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), settings});
@@ -209,7 +205,8 @@ void PrivacyTabTest::addAndRemoveAnApplication()
     QCOMPARE(storedExcludedApps(), std::optional(kDefaults));
 
     copy(QStringLiteral("privacy-before"));
-    QVERIFY2(app.waitForCount(kIngested, 1, 5000), "a copy from a window not excluded was not recorded");
+    const HistoryFile history(m_session.tallyclipHistoryFile());
+    QTRY_COMPARE_WITH_TIMEOUT(history.texts(), QList<QByteArray>{"privacy-before"}, 5000);
 
     openPrivacyTab(app);
     const QString settings = window(QStringLiteral("Settings"));
@@ -261,7 +258,7 @@ void PrivacyTabTest::addAndRemoveAnApplication()
     xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window(QStringLiteral("Vault Target"))});
     QTRY_VERIFY_WITH_TIMEOUT(target.isActive(), 5000);
     copy(QStringLiteral("privacy-after"));
-    QVERIFY2(app.waitForCount(kIngested, 2, 5000), "a copy after the removal was not recorded");
+    QTRY_COMPARE_WITH_TIMEOUT(history.texts(), (QList<QByteArray>{"privacy-before", "privacy-after"}), 5000);
 
     app.process().terminate();
     QCOMPARE(app.waitForExit(), 0);

@@ -31,7 +31,7 @@ QString AppDriver::dataFolder() const
 
 QString AppDriver::historyFile() const
 {
-    return dataFolder() + QStringLiteral("/default.realm");
+    return m_session.tallyclipHistoryFile();
 }
 
 bool AppDriver::reset()

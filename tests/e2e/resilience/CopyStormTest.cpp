@@ -15,7 +15,6 @@
 namespace {
 const QString kIngested = QStringLiteral("AllowDuplicates false");
 const QString kSkipped = QStringLiteral("Duplicate item skipped: ");
-const QString kTick = QStringLiteral("checkForChangesInPasteboard");
 constexpr int kCopies = 500;
 // Few texts, so that most copies the app takes in are duplicates.
 constexpr int kDistinctTexts = 7;
@@ -67,8 +66,8 @@ void CopyStormTest::fiveHundredCopies()
     QTRY_VERIFY_WITH_TIMEOUT(storm.isFinished(), 40000);
     QCOMPARE(storm.failed(), 0);
     QCOMPARE(storm.copied(), kCopies);
-    // Two more ticks: the last copy has been looked at.
-    QVERIFY(app.waitForCount(kTick, app.count(kTick) + 2, 5000));
+    // Two more polls: the last copy has been looked at.
+    QVERIFY(app.waitForPolls(2));
     QCOMPARE(app.process().state(), QProcess::Running);
 
     // The app looks every 0.75 s, so a fast storm may bring it few of the texts. Each is copied
@@ -84,9 +83,10 @@ void CopyStormTest::fiveHundredCopies()
     QVERIFY2(ingested > kDistinctTexts, "too few copies reached the app to show duplicates being skipped");
 
     // After the storm: a new copy is stored and its hot key pastes it.
+    const HistoryFile history(m_driver.historyFile());
     const QByteArray last = "after the storm";
     QVERIFY(m_driver.copy(last));
-    QVERIFY(app.waitForCount(kIngested, ingested + 1, 5000));
+    QTRY_VERIFY_WITH_TIMEOUT(history.texts().contains(last), 5000);
     QVERIFY(m_driver.key(QStringLiteral("ctrl+shift+1")));
     QTRY_COMPARE_WITH_TIMEOUT(target.text(), QString::fromUtf8(last), 5000);
     QVERIFY(app.waitForCount(QStringLiteral("Start Polling"), 1, 5000));
@@ -99,7 +99,6 @@ void CopyStormTest::fiveHundredCopies()
     for (const QString &line : app.lines())
         QVERIFY2(!line.startsWith(QStringLiteral("✗")), qPrintable(line));
 
-    const HistoryFile history(m_driver.historyFile());
     QCOMPARE(history.integrityCheck(), QStringLiteral("ok"));
     QList<QByteArray> stored = history.texts();
     QCOMPARE(stored.takeLast(), last);

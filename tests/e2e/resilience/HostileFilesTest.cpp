@@ -5,6 +5,7 @@
 
 #include "AppDriver.h"
 #include "E2eMain.h"
+#include "HistoryFile.h"
 #include "TallyclipProcess.h"
 #include "TargetWindow.h"
 #include "WindowDriver.h"
@@ -25,8 +26,6 @@
 #include <unistd.h>
 
 namespace {
-const QString kIngested = QStringLiteral("AllowDuplicates false");
-const QString kTick = QStringLiteral("checkForChangesInPasteboard");
 const QString kSkippedEntry = QStringLiteral("⚠️ Skipped desktop entry ");
 // A SIGTERM ends the app in well under a second; this leaves room for a loaded machine.
 constexpr int kShutdownMs = 5000;
@@ -148,7 +147,7 @@ QString HostileFilesTest::linkFifoEntry()
 
 bool HostileFilesTest::mainThreadRuns(TallyclipProcess &app)
 {
-    return app.waitForCount(kTick, app.count(kTick) + 2, 5000);
+    return app.waitForPolls(2);
 }
 
 bool HostileFilesTest::terminate(TallyclipProcess &app)
@@ -219,7 +218,7 @@ void HostileFilesTest::specialSettingsFile()
 
     // The app goes on: its main thread reads and stores a copy.
     QVERIFY(m_driver.copy("after the special file"));
-    QVERIFY(app->waitForCount(kIngested, 1, 5000));
+    QTRY_COMPARE_WITH_TIMEOUT(HistoryFile(m_driver.historyFile()).texts(), QList<QByteArray>{"after the special file"}, 5000);
     QVERIFY(terminate(*app));
 
     // One line about the file itself; the file is what it was and nothing was moved aside.
@@ -246,7 +245,7 @@ void HostileFilesTest::fifoDesktopEntryAtStart()
     QVERIFY(AppDriver::waitForPolling(app));
     QVERIFY(app.waitForCount(kSkippedEntry + entry + QStringLiteral(": not a regular file but a FIFO"), 1));
     QVERIFY(m_driver.copy("past the pipe"));
-    QVERIFY(app.waitForCount(kIngested, 1, 5000));
+    QTRY_COMPARE_WITH_TIMEOUT(HistoryFile(m_driver.historyFile()).texts(), QList<QByteArray>{"past the pipe"}, 5000);
     QVERIFY(terminate(app));
     QVERIFY(QFileInfo(entry).isSymLink());
 }

@@ -15,7 +15,6 @@
 
 namespace {
 const QString kIngested = QStringLiteral("AllowDuplicates false");
-const QString kTick = QStringLiteral("checkForChangesInPasteboard");
 // How long the clipboard's worker waits for an owner that makes no progress.
 constexpr int kReadBoundMs = 1000;
 constexpr int kPollIntervalMs = 750;
@@ -116,13 +115,11 @@ void MisbehavingOwnerTest::ownerIsSurvived()
     const QString hotKey = m_driver.toggleHistoryWindow(app);
     QVERIFY2(hotKey.isEmpty(), qPrintable(hotKey));
 
-    if (droppedLine.isEmpty()) {
-        QVERIFY(app.waitForCount(kIngested, 1, 5000));
-    } else {
+    const HistoryFile history(m_driver.historyFile());
+    if (droppedLine.isEmpty())
+        QTRY_COMPARE_WITH_TIMEOUT(history.texts(), QList<QByteArray>{storedText}, 5000);
+    else
         QVERIFY(app.waitForCount(droppedLine, 1, 5000));
-    }
-    // One more tick: whatever was taken in has been written.
-    QVERIFY(app.waitForCount(kTick, app.count(kTick) + 1, 5000));
     endOwner();
     app.process().terminate();
     QCOMPARE(app.waitForExit(), 0);
@@ -133,8 +130,7 @@ void MisbehavingOwnerTest::ownerIsSurvived()
     else
         QCOMPARE(lines.count(droppedLine), 1);
     QCOMPARE(app.count(QStringLiteral("⚠️ Clipboard"), true), droppedLine.isEmpty() ? 0 : 1);
-    const QList<QByteArray> stored = HistoryFile(m_driver.historyFile()).texts();
-    QCOMPARE(stored, storedText.isNull() ? QList<QByteArray>() : QList<QByteArray>{storedText});
+    QCOMPARE(history.texts(), storedText.isNull() ? QList<QByteArray>() : QList<QByteArray>{storedText});
 }
 
 TALLYCLIP_E2E_MAIN(MisbehavingOwnerTest)

@@ -16,7 +16,6 @@
 
 namespace {
 const QString kIngested = QStringLiteral("AllowDuplicates false");
-const QString kTick = QStringLiteral("checkForChangesInPasteboard");
 }
 
 class OwnerOfferTest : public QObject
@@ -94,6 +93,7 @@ void OwnerOfferTest::offerIsJudgedWhole()
     QFETCH(QString, droppedLine);
     QFETCH(QByteArray, storedText);
 
+    const HistoryFile history(m_driver.historyFile());
     TallyclipProcess app(m_session);
     QVERIFY(AppDriver::waitForPolling(app));
     QProcess *owner = m_session.start(E2ePrograms::clipOwner(), ownerArguments);
@@ -103,9 +103,9 @@ void OwnerOfferTest::offerIsJudgedWhole()
     if (!droppedLine.isEmpty())
         QVERIFY(app.waitForCount(droppedLine, 1, 5000));
     else if (!storedText.isNull())
-        QVERIFY(app.waitForCount(kIngested, 1, 5000));
-    // Two more ticks: whatever was taken in has been written, and a change without text looked at.
-    QVERIFY(app.waitForCount(kTick, app.count(kTick) + 2, 5000));
+        QTRY_COMPARE_WITH_TIMEOUT(history.texts(), QList<QByteArray>{storedText}, 5000);
+    // Two more polls: a change without text has been looked at too.
+    QVERIFY(app.waitForPolls(2));
     owner->kill();
     app.process().terminate();
     QCOMPARE(app.waitForExit(), 0);
@@ -114,8 +114,7 @@ void OwnerOfferTest::offerIsJudgedWhole()
     if (!droppedLine.isEmpty())
         QCOMPARE(app.count(droppedLine), 1);
     QCOMPARE(app.count(QStringLiteral("⚠️ Clipboard"), true), droppedLine.startsWith(QStringLiteral("⚠️ Clipboard")) ? 1 : 0);
-    const QList<QByteArray> stored = HistoryFile(m_driver.historyFile()).texts();
-    QCOMPARE(stored, storedText.isNull() ? QList<QByteArray>() : QList<QByteArray>{storedText});
+    QCOMPARE(history.texts(), storedText.isNull() ? QList<QByteArray>() : QList<QByteArray>{storedText});
     for (const QString &line : app.lines())
         QVERIFY2(!line.contains(QStringLiteral("hunter2")), qPrintable(line));
 }

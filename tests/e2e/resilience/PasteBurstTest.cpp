@@ -4,6 +4,7 @@
 
 #include "AppDriver.h"
 #include "E2eMain.h"
+#include "HistoryFile.h"
 #include "TallyclipProcess.h"
 #include "TargetWindow.h"
 #include "XSession.h"
@@ -12,12 +13,10 @@
 #include <QTest>
 
 namespace {
-const QString kIngested = QStringLiteral("AllowDuplicates false");
 const QString kTriggered = QStringLiteral("🎯 quickPaste1 shortcut triggered!");
 const QString kPasting = QStringLiteral("Pasting item: ");
 const QString kEnding = QStringLiteral("Ending Paste Operation");
 const QString kStartPolling = QStringLiteral("Start Polling");
-const QString kTick = QStringLiteral("checkForChangesInPasteboard");
 constexpr int kPastes = 30;
 // A hot key can meet the synthesized keys of the paste before it: the paste releases the Shift
 // still held, so a Ctrl+Shift+1 half pressed then arrives as Ctrl+1 and is no hot key. Under
@@ -67,8 +66,9 @@ void PasteBurstTest::thirtyPastesInThreeSeconds()
     QTRY_VERIFY_WITH_TIMEOUT(target.isActive(), 10000);
     TallyclipProcess app(m_session);
     QVERIFY(AppDriver::waitForPolling(app));
+    const HistoryFile history(m_driver.historyFile());
     QVERIFY(m_driver.copy("burst"));
-    QVERIFY(app.waitForCount(kIngested, 1, 5000));
+    QTRY_COMPARE_WITH_TIMEOUT(history.texts(), QList<QByteArray>{"burst"}, 5000);
 
     // One xdotool run presses the hot key 30 times, about 100 ms apart.
     QStringList arguments{QStringLiteral("key"), QStringLiteral("--delay"), QString::number(kKeyDelayMs)};
@@ -107,7 +107,7 @@ void PasteBurstTest::thirtyPastesInThreeSeconds()
     QVERIFY(m_driver.copy(after));
     const QString change = QStringLiteral("pasteboard change %1 - ").arg(after.size());
     QVERIFY(app.waitForCount(change, 1, 5000, true));
-    QVERIFY(app.waitForCount(kTick, app.count(kTick) + 1, 5000));
+    QVERIFY(app.waitForPolls(1));
     QCOMPARE(app.count(QStringLiteral("🚫 Ignoring clipboard change during paste operation")), 0);
     app.process().terminate();
     QCOMPARE(app.waitForExit(), 0);

@@ -59,13 +59,13 @@ void ShellEditTest::shellChangesAreSearchedAfterStart()
 
     // What a user would type into the sqlite3 program.
     bool ok = false;
-    const QByteArray output = history.query(QStringLiteral("DELETE FROM ClipboardItem WHERE text = 'banana bread notes'; "
-                                                           "UPDATE ClipboardItem SET text = 'Cherry CRUMBLE list' "
-                                                           "WHERE text = 'cherry tart list'; "
-                                                           "DELETE FROM ClipboardItem WHERE text LIKE 'durian %'; "
-                                                           "UPDATE ClipboardItem SET text = replace(text, 'elderberry', "
-                                                           "'Fig jam') WHERE text LIKE 'elderberry %';"),
-                                            &ok);
+    const QByteArray output = history.edit(QStringLiteral("DELETE FROM ClipboardItem WHERE text = 'banana bread notes'; "
+                                                          "UPDATE ClipboardItem SET text = 'Cherry CRUMBLE list' "
+                                                          "WHERE text = 'cherry tart list'; "
+                                                          "DELETE FROM ClipboardItem WHERE text LIKE 'durian %'; "
+                                                          "UPDATE ClipboardItem SET text = replace(text, 'elderberry', "
+                                                          "'Fig jam') WHERE text LIKE 'elderberry %';"),
+                                           &ok);
     QVERIFY2(ok, output.constData());
     // The deleted entry's long key went with it.
     QCOMPARE(scalar(history, QStringLiteral("SELECT count(*) FROM ClipboardItem_long_search_key")), QByteArray("1"));

@@ -18,7 +18,6 @@
 #include <unistd.h>
 
 namespace {
-const QString kIngested = QStringLiteral("AllowDuplicates false");
 const QString kCannotOpen = QStringLiteral("✗ Cannot open the clipboard history");
 const QStringList kKept = {QStringLiteral("kept first"), QStringLiteral("kept second")};
 
@@ -122,8 +121,7 @@ void StartupFaultsTest::damagedSettingsFile()
     QVERIFY(AppDriver::waitForPolling(app));
     // The app works: a copy is stored.
     QVERIFY(m_driver.copy("after the damage"));
-    QVERIFY(app.waitForCount(kIngested, 1, 5000));
-    QVERIFY(app.waitForCount(QStringLiteral("checkForChangesInPasteboard"), app.count(QStringLiteral("checkForChangesInPasteboard")) + 1, 5000));
+    QTRY_COMPARE_WITH_TIMEOUT(history.texts(), utf8(kKept) << "after the damage", 5000);
     app.process().terminate();
     QCOMPARE(app.waitForExit(), 0);
 
@@ -201,8 +199,9 @@ void StartupFaultsTest::missingTrayHost()
     QCOMPARE(countStarting(app.lines(), QStringLiteral("⚠️ No system tray found")), 1);
 
     // Copies are stored and the hot keys work.
+    const HistoryFile history(driver.historyFile());
     QVERIFY(driver.copy("without a tray"));
-    QVERIFY(app.waitForCount(kIngested, 1, 5000));
+    QTRY_COMPARE_WITH_TIMEOUT(history.texts(), QList<QByteArray>{"without a tray"}, 5000);
     const QString hotKey = driver.toggleHistoryWindow(app);
     QVERIFY2(hotKey.isEmpty(), qPrintable(hotKey));
     QTRY_VERIFY_WITH_TIMEOUT(target.isActive(), 5000);
@@ -213,7 +212,7 @@ void StartupFaultsTest::missingTrayHost()
     app.process().terminate();
     QCOMPARE(app.waitForExit(), 0);
     QCOMPARE(countStarting(app.lines(), QStringLiteral("⚠️ No system tray found")), 1);
-    QCOMPARE(HistoryFile(driver.historyFile()).texts(), QList<QByteArray>{"without a tray"});
+    QCOMPARE(history.texts(), QList<QByteArray>{"without a tray"});
 }
 
 TALLYCLIP_E2E_MAIN(StartupFaultsTest)

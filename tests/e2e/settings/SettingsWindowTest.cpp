@@ -83,7 +83,6 @@ private:
     QPoint inSettings(const QWidget *widget, QPoint point) const;
     QPoint checkBoxIndicator(const QCheckBox *box) const;
     QPoint tabCenter(int index) const;
-    void openFromTrayMenu(TallyclipProcess &app);
     // Opens the settings from the tray menu (*settingsWindow) and its walkthrough sheet; the sheet's window or empty.
     QString openWalkthroughSheet(TallyclipProcess &app, QString *settingsWindow);
     QString autostartEntry() const { return m_session.configHome() + QStringLiteral("/autostart/tallyclip.desktop"); }
@@ -151,22 +150,11 @@ QPoint SettingsWindowTest::tabCenter(int index) const
     return inSettings(bar, bar->tabRect(index).center());
 }
 
-void SettingsWindowTest::openFromTrayMenu(TallyclipProcess &app)
-{
-    const QString trayWindow = app.waitForTrayIcon();
-    QVERIFY2(!trayWindow.isEmpty(), "tray icon window not found");
-    QVERIFY(m_windows.click(trayWindow, QPoint(4, 4)));
-    // The menu opens with nothing highlighted: Down twice highlights "Preferences".
-    QTest::qWait(500);
-    for (const char *key : {"Down", "Down", "Return"})
-        QCOMPARE(m_session.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(key)}).exitCode, 0);
-}
-
 void SettingsWindowTest::trayMenuOpensGeneralAndLaunchAtLoginFlips()
 {
     TallyclipProcess app(m_session);
     QVERIFY(app.waitForCount(kCleanupStarted, 1));
-    openFromTrayMenu(app);
+    QVERIFY2(app.chooseFromTrayMenu(TallyclipProcess::TrayMenuItem::Preferences), "the tray menu did not open");
     const QString window = m_windows.waitForWindow(QStringLiteral("Settings"));
     QVERIFY2(!window.isEmpty(), "the tray menu opened no settings window");
 
@@ -203,7 +191,7 @@ void SettingsWindowTest::launchAtLoginFromAPathThatIsNotUtf8()
                          {QStringLiteral("-c"), QStringLiteral("cd \"$(printf '%b' \"$1\")\" && exec ./tallyclip"),
                           QStringLiteral("sh"), m_session.home() + QStringLiteral("/build-\\0377")});
     QVERIFY(app.waitForCount(kCleanupStarted, 1));
-    openFromTrayMenu(app);
+    QVERIFY2(app.chooseFromTrayMenu(TallyclipProcess::TrayMenuItem::Preferences), "the tray menu did not open");
     const QString window = m_windows.waitForWindow(QStringLiteral("Settings"));
     QVERIFY2(!window.isEmpty(), "the tray menu opened no settings window");
 
@@ -276,7 +264,7 @@ void SettingsWindowTest::everyTabAndTheWebsiteLink()
 
     TallyclipProcess app(m_session, extra);
     QVERIFY(app.waitForCount(kCleanupStarted, 1));
-    openFromTrayMenu(app);
+    QVERIFY2(app.chooseFromTrayMenu(TallyclipProcess::TrayMenuItem::Preferences), "the tray menu did not open");
     const QString window = m_windows.waitForWindow(QStringLiteral("Settings"));
     QVERIFY(!window.isEmpty());
 
@@ -303,7 +291,8 @@ void SettingsWindowTest::everyTabAndTheWebsiteLink()
 
 QString SettingsWindowTest::openWalkthroughSheet(TallyclipProcess &app, QString *settingsWindow)
 {
-    openFromTrayMenu(app);
+    if (!app.chooseFromTrayMenu(TallyclipProcess::TrayMenuItem::Preferences))
+        return QString();
     const QString window = m_windows.waitForWindow(QStringLiteral("Settings"));
     if (window.isEmpty())
         return QString();

@@ -96,13 +96,9 @@ bool AddSheetDriver::xdotool(const QStringList &arguments)
 
 QString AddSheetDriver::openPrivacyTab(TallyclipProcess &app)
 {
-    WindowDriver windows(m_session);
-    const QString tray = app.waitForTrayIcon();
-    if (tray.isEmpty() || !windows.click(tray, QPoint(4, 4)))
+    if (!app.chooseFromTrayMenu(TallyclipProcess::TrayMenuItem::Preferences))
         return {};
-    // The menu opens with nothing highlighted: Down twice highlights "Preferences".
-    QTest::qWait(500);
-    xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
+    WindowDriver windows(m_session);
     const QString settings = windows.waitForWindow(QStringLiteral("Settings"));
     if (settings.isEmpty() || !xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), settings}))
         return {};

@@ -1,5 +1,6 @@
 #include "TallyclipProcess.h"
 
+#include "WindowDriver.h"
 #include "XSession.h"
 
 #include <QDeadlineTimer>
@@ -104,6 +105,12 @@ bool TallyclipProcess::waitForCount(const QString &line, int n, int timeoutMs, b
     return true;
 }
 
+bool TallyclipProcess::waitForPolls(int n, int timeoutMs)
+{
+    static const QString tick = QStringLiteral("checkForChangesInPasteboard");
+    return waitForCount(tick, count(tick) + n, timeoutMs);
+}
+
 int TallyclipProcess::waitForExit(int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
@@ -116,26 +123,62 @@ int TallyclipProcess::waitForExit(int timeoutMs)
     return m_process->exitStatus() == QProcess::NormalExit ? m_process->exitCode() : -1;
 }
 
+QList<QByteArray> TallyclipProcess::shownWindows()
+{
+    const XSession::Result found = m_session.run(
+        QStringLiteral("xdotool"),
+        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"), QStringLiteral("tallyclip")});
+    QList<QByteArray> ids;
+    for (const QByteArray &id : found.output.split('\n')) {
+        if (!id.trimmed().isEmpty())
+            ids.append(id.trimmed());
+    }
+    return ids;
+}
+
 QString TallyclipProcess::waitForTrayIcon(int timeoutMs)
 {
     // The icon is the viewable window of class "tallyclip" that is about tray-sized.
     QDeadlineTimer deadline(timeoutMs);
     while (true) {
-        const XSession::Result found = m_session.run(
-            QStringLiteral("xdotool"),
-            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"), QStringLiteral("tallyclip")});
-        for (const QByteArray &id : found.output.split('\n')) {
-            if (id.trimmed().isEmpty())
-                continue;
-            const XSession::Result geometry = m_session.run(
-                QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QString::fromLatin1(id.trimmed())});
+        for (const QByteArray &id : shownWindows()) {
+            const XSession::Result geometry =
+                m_session.run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QString::fromLatin1(id)});
             const QRegularExpressionMatch size =
                 QRegularExpression(QStringLiteral("Geometry: (\\d+)x(\\d+)")).match(QString::fromUtf8(geometry.output));
             if (size.hasMatch() && size.captured(1).toInt() <= 64 && size.captured(2).toInt() <= 64)
-                return QString::fromLatin1(id.trimmed());
+                return QString::fromLatin1(id);
         }
         if (deadline.hasExpired())
             return QString();
         QTest::qWait(50);
     }
+}
+
+bool TallyclipProcess::chooseFromTrayMenu(TrayMenuItem item, int timeoutMs)
+{
+    const QString tray = waitForTrayIcon(timeoutMs);
+    if (tray.isEmpty())
+        return false;
+    // The menu is a window of the app's own: one more shows once it is open.
+    const qsizetype before = shownWindows().size();
+    if (!WindowDriver(m_session).click(tray, QPoint(4, 4))
+        || !QTest::qWaitFor([&] { return shownWindows().size() > before; }, timeoutMs))
+        return false;
+    // It opens with nothing highlighted: Down highlights the first item, Up the last.
+    QStringList keys;
+    switch (item) {
+    case TrayMenuItem::ToggleHistory:
+        keys = {QStringLiteral("Down")};
+        break;
+    case TrayMenuItem::Preferences:
+        keys = {QStringLiteral("Down"), QStringLiteral("Down")};
+        break;
+    case TrayMenuItem::Quit:
+        keys = {QStringLiteral("Up")};
+        break;
+    }
+    return m_session.run(QStringLiteral("xdotool"), QStringList{QStringLiteral("key")} + keys + QStringList{QStringLiteral("Return")})
+               .exitCode
+           == 0;
 }

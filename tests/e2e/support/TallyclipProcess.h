@@ -25,11 +25,20 @@ public:
     int count(const QString &line, bool prefix = false);
     // Waits (bounded) until count(line, prefix) reaches n.
     bool waitForCount(const QString &line, int n, int timeoutMs = 10000, bool prefix = false);
+    // Waits (bounded) for n more clipboard polls ("checkForChangesInPasteboard" lines) than have
+    // been read so far. Where a test shows that something does not happen, two of them are its
+    // wait: the app has looked at the clipboard twice since.
+    bool waitForPolls(int n, int timeoutMs = 5000);
     // Waits for the process to end; its exit code, or -1 when it crashed or hung.
     int waitForExit(int timeoutMs = 10000);
     // Waits (bounded) for the app's tray icon, which fluxbox embeds in its toolbar; its
     // window id for xdotool, or empty.
     QString waitForTrayIcon(int timeoutMs = 10000);
+    // The tray menu's items, top to bottom.
+    enum class TrayMenuItem { ToggleHistory, Preferences, Quit };
+    // Opens the tray icon's menu with a click, as a user does, and chooses the item with keys
+    // once the menu shows. False when the icon or the menu did not come, or a key failed.
+    bool chooseFromTrayMenu(TrayMenuItem item, int timeoutMs = 10000);
 
     // The event-loop probe's answer, in milliseconds; -1 for a figure not given.
     struct Stall
@@ -48,6 +57,9 @@ public:
     static QString probedBinary();
 
 private:
+    // The ids of the app's viewable windows, as xdotool lists them.
+    QList<QByteArray> shownWindows();
+
     XSession &m_session;
     QProcess *m_process;
     QByteArray m_pending;

@@ -86,6 +86,11 @@ QString XSession::tallyclipSettingsFile() const
     return configHome() + QStringLiteral("/tallyclip/settings.json");
 }
 
+QString XSession::tallyclipHistoryFile() const
+{
+    return dataHome() + QStringLiteral("/tallyclip/default.realm");
+}
+
 QJsonObject XSession::tallyclipSettings() const
 {
     QFile file(tallyclipSettingsFile());

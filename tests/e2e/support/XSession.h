@@ -45,6 +45,8 @@ public:
     QJsonObject tallyclipSettings() const;
     // Writes it whole with these values, renamed into place as editors save.
     bool writeTallyclipSettings(const QJsonObject &values) const;
+    // Tallyclip's history file in this session (read it through HistoryFile).
+    QString tallyclipHistoryFile() const;
     // A returning user: no walkthrough window to take the focus.
     static QJsonObject returningUser() { return {{QStringLiteral("hasSeenWalkthrough"), true}}; }
 

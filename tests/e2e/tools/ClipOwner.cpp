@@ -14,7 +14,8 @@
 //   --refuse-targets     refuse TARGETS, as owners that do not list their targets do
 //   --type NAME=VALUE    also offer the target NAME with the string VALUE (repeatable)
 //   --image              offer a small image/png
-//   --hang               take the clipboard, then never answer a request
+//   --hang               take the clipboard, then never answer a request (printing "held" for
+//                        each), not even once another client has taken the clipboard
 //   --refuse-late        hold every request unanswered (printing "held" for each) until another
 //                        client takes the clipboard, then refuse them all
 //   --die-after-bytes N  serve data in INCR pieces of 4 KiB and exit once N bytes went out (of the
@@ -195,9 +196,16 @@ int main(int argc, char **argv)
     std::fflush(stdout);
 
     if (parser.isSet(hangOption)) {
-        // Requests pile up unread until the test ends us.
-        for (;;)
-            pause();
+        // Each request is left unanswered until the test ends us; its line tells the test that
+        // the reader now waits.
+        for (;;) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == SelectionRequest) {
+                std::printf("held\n");
+                std::fflush(stdout);
+            }
+        }
     }
 
     std::vector<Transfer> transfers;

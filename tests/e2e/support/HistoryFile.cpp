@@ -16,8 +16,18 @@ HistoryFile::HistoryFile(const QString &path)
 
 QByteArray HistoryFile::query(const QString &sql, bool *ok) const
 {
+    return run({QStringLiteral("-readonly")}, sql, ok);
+}
+
+QByteArray HistoryFile::edit(const QString &sql, bool *ok) const
+{
+    return run({}, sql, ok);
+}
+
+QByteArray HistoryFile::run(const QStringList &options, const QString &sql, bool *ok) const
+{
     QProcess sqlite;
-    sqlite.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), QStringLiteral("-noheader"), m_path, sql});
+    sqlite.start(QStringLiteral("sqlite3"), options + QStringList{QStringLiteral("-batch"), QStringLiteral("-noheader"), m_path, sql});
     *ok = sqlite.waitForFinished(30000) && sqlite.exitStatus() == QProcess::NormalExit && sqlite.exitCode() == 0;
     if (!*ok)
         return "sqlite3 failed: " + sqlite.readAllStandardError();
