@@ -12,8 +12,12 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QAbstractNativeEventFilter>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QWindow>
+
+#include <xcb/xproto.h>
 
 namespace {
 const QStringList kProtocolTargets{QStringLiteral("TARGETS"),      QStringLiteral("MULTIPLE"),
@@ -36,6 +40,44 @@ QByteArray checksum(const QByteArray &data)
     return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
 }
 
+// Notices when Qt takes in a property change on one of its windows.
+class PropertyChangeSeen : public QAbstractNativeEventFilter
+{
+public:
+    explicit PropertyChangeSeen(xcb_window_t window)
+        : m_window(window)
+    {
+    }
+    bool nativeEventFilter(const QByteArray &, void *message, qintptr *) override
+    {
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY
+            && reinterpret_cast<const xcb_property_notify_event_t *>(event)->window == m_window)
+            seen = true;
+        return false;
+    }
+    bool seen = false;
+
+private:
+    const xcb_window_t m_window;
+};
+
+// Qt claims the clipboard with the time of the last event it took in. When another client took
+// it later than that, Qt's claim is refused ("Cannot set X11 selection owner"). A property change
+// on a window of Qt's, taken in, brings Qt's time up to now.
+bool bringQtTimeUpToNow()
+{
+    QWindow window;
+    window.create();
+    PropertyChangeSeen filter(xcb_window_t(window.winId()));
+    QCoreApplication::instance()->installNativeEventFilter(&filter);
+    window.setTitle(QStringLiteral("now"));
+    // The filter sees the event just before Qt takes it in, in the same turn of the loop.
+    const bool seen = QTest::qWaitFor([&filter] { return filter.seen; }, 5000);
+    QCoreApplication::instance()->removeNativeEventFilter(&filter);
+    return seen;
+}
+
 // How long this thread has waited for a processor since it began (the kernel's schedstat), or -1.
 qint64 processorWaitNs()
 {
@@ -45,8 +87,9 @@ qint64 processorWaitNs()
 }
 
 // Measures the longest stretch the main thread's event loop went without turning, and keeps
-// reading the clipboard while doing so, as the poll tick would. Time the thread waited for a
-// processor is left out: on a busy machine that is other programs' turn, not a stall of ours.
+// reading the clipboard while doing so, as the poll tick does: the UTF-8 text as it is held, since
+// a conversion here would be the probe's own work, growing with the text. Time the thread waited
+// for a processor is left out: on a busy machine that is other programs' turn, not a stall of ours.
 class MainThreadProbe
 {
 public:
@@ -63,7 +106,7 @@ public:
             m_waitedNs = waitedNs;
             m_longestGapMs = std::max(m_longestGapMs, ownNs / 1'000'000);
             clipboard.changeCount();
-            clipboard.text();
+            clipboard.utf8Text();
             clipboard.types();
         });
         m_timer.start();
@@ -408,6 +451,7 @@ void X11ClipboardTest::lateRefusalOfEarlierOwnerIsIgnored()
     auto *data = new QMimeData;
     data->setText(QStringLiteral("hunter2"));
     data->setData(QStringLiteral("x-kde-passwordManagerHint"), "secret");
+    QVERIFY(bringQtTimeUpToNow());
     QGuiApplication::clipboard()->setMimeData(data);
     // Qt answers only when this thread's event loop turns, which waiting for a process does not do:
     // the earlier owner's refusal comes first.
@@ -422,6 +466,7 @@ void X11ClipboardTest::qtOwnerShowsNoProtocolTargets()
 {
     // Qt's own clipboard (this process, its own connection) offers MULTIPLE and SAVE_TARGETS too.
     const quint64 before = m_clipboard->changeCount();
+    QVERIFY(bringQtTimeUpToNow());
     QGuiApplication::clipboard()->setText(QStringLiteral("from a Qt application"));
     QTRY_COMPARE(m_clipboard->changeCount(), before + 1);
     QCOMPARE(m_clipboard->text(), std::optional<QString>(QStringLiteral("from a Qt application")));
