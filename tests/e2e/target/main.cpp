@@ -5,9 +5,10 @@
 //
 // --app-id sets the desktop file name and WM_CLASS (instance and class) to ID; --wm-class
 // overrides the class. On standard output it reports, one JSON object per line,
-// {"active":true|false} when the window gains or loses activation, {"key":"Ctrl+V"} for every
+// {"active":true|false} when the window gains or loses the X input focus, {"key":"Ctrl+V"} for every
 // press of a key other than a modifier that reaches the text field, and {"text":"..."} with the
 // whole text after every change. With --out the text goes to FILE instead (written whole).
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFile>
@@ -19,6 +20,8 @@
 #include <QSaveFile>
 #include <QVBoxLayout>
 #include <QWidget>
+
+#include <xcb/xproto.h>
 
 namespace {
 void report(const QJsonObject &object)
@@ -49,6 +52,37 @@ protected:
         }
         return QObject::eventFilter(watched, event);
     }
+};
+
+// Reports the window's X input focus, which is where typed keys go. Qt's own activation is no
+// proof of it: Qt counts the window active when the window manager offers it the focus, and
+// the server may move the focus there only later, so keys typed in between go elsewhere.
+class FocusReporter : public QAbstractNativeEventFilter
+{
+public:
+    explicit FocusReporter(xcb_window_t window)
+        : m_window(window)
+    {
+    }
+
+    bool nativeEventFilter(const QByteArray &, void *message, qintptr *) override
+    {
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        const int type = event->response_type & 0x7f;
+        if (type != XCB_FOCUS_IN && type != XCB_FOCUS_OUT)
+            return false;
+        const auto *focus = reinterpret_cast<const xcb_focus_in_event_t *>(event);
+        // A keyboard grab (a hot key held) lends the keys for a moment; a pointer or inferior
+        // detail is not a change of the window's own focus.
+        if (focus->event != m_window || focus->mode == XCB_NOTIFY_MODE_GRAB || focus->mode == XCB_NOTIFY_MODE_UNGRAB
+            || focus->detail == XCB_NOTIFY_DETAIL_POINTER || focus->detail == XCB_NOTIFY_DETAIL_INFERIOR)
+            return false;
+        report({{QStringLiteral("active"), type == XCB_FOCUS_IN}});
+        return false;
+    }
+
+private:
+    const xcb_window_t m_window;
 };
 }
 
@@ -98,9 +132,8 @@ int main(int argc, char **argv)
             file.commit();
         }
     });
-    QObject::connect(&application, &QGuiApplication::applicationStateChanged, &window, [](Qt::ApplicationState state) {
-        report({{QStringLiteral("active"), state == Qt::ApplicationActive}});
-    });
+    FocusReporter focus(xcb_window_t(window.winId()));
+    application.installNativeEventFilter(&focus);
 
     window.show();
     edit->setFocus();
