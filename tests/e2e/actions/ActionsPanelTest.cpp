@@ -46,7 +46,8 @@ void ActionsPanelTest::initTestCase()
         while (m_app->canReadLine())
             m_lines.append(QString::fromUtf8(m_app->readLine()).trimmed());
     });
-    QTRY_VERIFY_WITH_TIMEOUT(printed(QStringLiteral("✓ App launched in accessory mode (tray only)")), kTimeoutMs);
+    // The first poll tick comes once launching is done, the hot keys registered.
+    QTRY_VERIFY_WITH_TIMEOUT(printed(QStringLiteral("checkForChangesInPasteboard")), kTimeoutMs);
 
     // The history window, by its global hot key.
     QVERIFY(key(QStringLiteral("super+shift+c")));

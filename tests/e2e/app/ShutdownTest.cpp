@@ -10,7 +10,9 @@
 
 namespace {
 constexpr int kTimeoutMs = 10000;
+// Printed before the hot keys are registered; the first poll tick comes after, once launching is done.
 const QString kLaunched = QStringLiteral("✓ App launched in accessory mode (tray only)");
+const QString kFirstTick = QStringLiteral("checkForChangesInPasteboard");
 }
 
 class ShutdownTest : public QObject
@@ -66,6 +68,7 @@ void ShutdownTest::endingTheAppAloneIsQuiet()
     QByteArray output;
     QVERIFY2(waitForOutput(*app, output, kLaunched), output.right(400).constData());
     // With the history window shown once, so that its timers and views exist too.
+    QVERIFY2(waitForOutput(*app, output, kFirstTick), output.right(400).constData());
     QCOMPARE(m_session.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+c")}).exitCode,
              0);
     QVERIFY2(waitForOutput(*app, output, QStringLiteral("screenFrame")), output.right(400).constData());
@@ -93,6 +96,7 @@ void ShutdownTest::endingTheAppAndTheServerTogether()
     QByteArray output;
     QVERIFY2(waitForOutput(*app, output, kLaunched), output.right(400).constData());
     if (historyShown) {
+        QVERIFY2(waitForOutput(*app, output, kFirstTick), output.right(400).constData());
         QCOMPARE(session.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+c")}).exitCode,
                  0);
         QVERIFY2(waitForOutput(*app, output, QStringLiteral("screenFrame")), output.right(400).constData());
