@@ -28,10 +28,10 @@ build:
 run: app
 	$(BUILD_DIR)/src/app/tallyclip
 
-# End-to-end tests drive real X servers in parallel; one that loses a race with the machine's
-# load gets a second run.
+# End-to-end tests drive real X servers in parallel; each waits on conditions, so a failure is
+# a failure, with no second run.
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 unit: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -L unit
